@@ -20,6 +20,7 @@
 #include <new>
 #include <ostream>
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/ucnv.h>
 #include <unicode/ures.h>
@@ -254,6 +255,8 @@ class KROMsg {
  private:
   static KROMsg* createRegistered();
   void writeHeader(std::ostream& out);
+  icu::UnicodeString toUnicode(const char* text, int32_t length) const;
+  KROString toLocal(const icu::UnicodeString& text) const;
   static void setStatusArgs(const char* const args[9]);
 
   KROString outOfMemoryText_;
@@ -265,6 +268,7 @@ class KROMsg {
   KRO_Component currentComponent_ = KRO_COMP_KERNEL;
   KROString currentText_;
   std::unique_ptr<icu::UnicodeString> timeText_;
+  std::unique_ptr<icu::DateFormat> dateFormat_;  // made on first use
   long threadNumber_ = 42;
 };
 
