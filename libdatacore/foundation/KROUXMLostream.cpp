@@ -1,0 +1,236 @@
+#include "libdatacore/foundation/KROUXMLostream.h"
+
+#include <cstring>
+#include <iostream>
+
+#include "libdatacore/foundation/KROString.h"
+
+KROUXMLostream::KROUXMLostream(std::ostream& o)
+    : out(&o),
+      tagOpen(0),
+      compactDepth(-1),
+      prettyCompactDepth(-1),
+      closePending(0),
+      closeEmpty(0),
+      atLineStart(0),
+      nestTable(),
+      depth(0),
+      unrecorded(0),
+      textBrackets(0) {}
+
+KROUXMLostream::~KROUXMLostream() { flushPendingStuff(0); }
+
+void KROUXMLostream::writeXMLdecl() {
+  *out << "<?xml version=\"1.0\"";
+  UConverter* conv = KROString::createConverter(0);
+  if (conv != nullptr) {
+    *out << " encoding=\"" << KROString::getConverterName(*conv).c_str() << "\"";
+    KROString::deleteConverter(conv);
+  }
+  *out << " ?>";
+  if (compactDepth == -1) *out << std::endl;
+  atLineStart = 1;
+}
+
+void KROUXMLostream::writePIkro(const char* name, int value) {
+  if (tagOpen) closeTag();
+  flushPendingStuff(0);
+  *out << "<?kro " << name << "=\"" << value << "\" ?>";
+  if (compactDepth == -1) *out << '\n';
+}
+
+void KROUXMLostream::startElem(const char* name) {
+  if (tagOpen) closeTag();
+  flushPendingStuff(0);
+  *out << '<' << name;
+  addNesting(name);
+  tagOpen = 1;
+}
+
+void KROUXMLostream::startElemCompact(const char* name) {
+  long before = level();
+  startElem(name);
+  if (compactDepth == -1) compactDepth = before;
+}
+
+void KROUXMLostream::startElemPrettyCompact(const char* name) {
+  long before = level();
+  startElem(name);
+  if (prettyCompactDepth == -1) prettyCompactDepth = before;
+}
+
+// Writes text with the markup characters replaced, in runs between them.
+//   character data:  &  <       and ">" after "]]"
+//   attribute value: &  <  "    and TAB, LF, CR as &#9; &#10; &#13;
+// `brackets` is the number of "]" that ended the text written just before.
+void KROUXMLostream::writeEscaped(const char* text, bool attribute, int brackets) {
+  const char* run = text;
+  const char* p = text;
+  for (;; ++p) {
+    char c = *p;
+    const char* rep = nullptr;
+    switch (c) {
+      case '\0':
+        break;
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '"': if (attribute) rep = "&quot;"; break;
+      case '\t': if (attribute) rep = "&#9;"; break;
+      case '\n': if (attribute) rep = "&#10;"; break;
+      case '\r': if (attribute) rep = "&#13;"; break;
+      case '>': if (!attribute && brackets >= 2) rep = "&gt;"; break;
+      default: break;
+    }
+    if (c == '\0') break;
+    brackets = (c == ']') ? (brackets < 2 ? brackets + 1 : 2) : 0;
+    if (rep != nullptr) {
+      if (p > run) out->write(run, p - run);
+      *out << rep;
+      run = p + 1;
+    }
+  }
+  if (p > run) out->write(run, p - run);
+  if (!attribute) textBrackets = brackets;
+}
+
+void KROUXMLostream::writeAttr(const char* name, const char* value) {
+  *out << ' ' << name << "=\"";
+  if (value != nullptr) writeEscaped(value, true, 0);
+  *out << '"';
+}
+
+void KROUXMLostream::writeAttr(const char* name, double value) {
+  *out << ' ' << name << "=\"" << value << '"';
+}
+
+void KROUXMLostream::writeAttr(const char* name, long value) {
+  *out << ' ' << name << "=\"" << value << '"';
+}
+
+void KROUXMLostream::closeTag() {
+  closePending = 1;
+  closeEmpty = 0;
+  tagOpen = 0;
+}
+
+void KROUXMLostream::closeElemEmpty(const char* name) {
+  endNesting(name);
+  closePending = 1;
+  closeEmpty = 1;
+  tagOpen = 0;
+}
+
+void KROUXMLostream::endModes() {
+  long now = level();
+  if (compactDepth != -1 && compactDepth >= now) compactDepth = -1;
+  if (prettyCompactDepth != -1 && prettyCompactDepth >= now) prettyCompactDepth = -1;
+}
+
+void KROUXMLostream::endElem(const char* name) {
+  if (tagOpen) {
+    flushPendingStuff(0);
+    closeElemEmpty(name);
+  } else {
+    flushPendingStuff(-1);
+    *out << "</" << name;
+    closeTag();
+    endNesting(name);
+  }
+  endModes();
+}
+
+void KROUXMLostream::beginAggregation(const char* prefix, const char* name) {
+  if (tagOpen) closeTag();
+  flushPendingStuff(0);
+  if (name == nullptr || *name == '\0') return;
+  *out << '<' << prefix << '.' << name << '>';
+  if (compactDepth == -1) *out << '\n';
+  atLineStart = 1;
+  addNesting(name);
+}
+
+void KROUXMLostream::endAggregation(const char* prefix, const char* name) {
+  if (name == nullptr || *name == '\0') return;
+  flushPendingStuff(-1);
+  *out << "</" << prefix << '.' << name << '>';
+  if (compactDepth == -1) *out << '\n';
+  atLineStart = 1;
+  endNesting(name);
+}
+
+void KROUXMLostream::writePCDATA(const char* text) {
+  // A "]]" at the end of the previous text still counts when nothing else
+  // has been written since.
+  int brackets = (tagOpen || closePending || atLineStart) ? 0 : textBrackets;
+  if (tagOpen) closeTag();
+  flushPendingStuff(0);
+  if (text != nullptr) writeEscaped(text, false, brackets);
+}
+
+void KROUXMLostream::writePCDATA(long value) {
+  if (tagOpen) closeTag();
+  flushPendingStuff(0);
+  *out << value;
+}
+
+void KROUXMLostream::writePCDATA(double value) {
+  if (tagOpen) closeTag();
+  flushPendingStuff(0);
+  *out << value;
+}
+
+void KROUXMLostream::startCDATAsect() {
+  if (tagOpen) closeTag();
+  flushPendingStuff(0);
+  *out << "<![CDATA[";
+}
+
+void KROUXMLostream::endCDATAsect() {
+  *out << "]]>";
+  textBrackets = 0;
+}
+
+void KROUXMLostream::flushPendingStuff(int levelDelta) {
+  textBrackets = 0;
+  if (closePending) {
+    if (prettyCompactDepth == -1) closePreviousTagNow();
+    if (compactDepth == -1) {
+      *out << '\n';
+      atLineStart = 1;
+    }
+  }
+  if (compactDepth == -1) indent(levelDelta);
+  if (closePending) closePreviousTagNow();
+}
+
+void KROUXMLostream::closePreviousTagNow() {
+  *out << (closeEmpty ? "/>" : ">");
+  closePending = 0;
+  closeEmpty = 0;
+}
+
+void KROUXMLostream::indent(int /*levelDelta*/) {
+  if (atLineStart && compactDepth == -1) atLineStart = 0;
+}
+
+void KROUXMLostream::addNesting(const char* name) {
+  if (depth < maxNesting && unrecorded == 0) {
+    nestTable[depth++] = name;
+  } else {
+    ++unrecorded;
+  }
+}
+
+void KROUXMLostream::endNesting(const char* name) {
+  if (unrecorded > 0) {
+    // Beyond the table: the name was never recorded and cannot be checked.
+    --unrecorded;
+    return;
+  }
+  if (depth == 0) return;
+  --depth;
+  const char* popped = nestTable[depth];
+  if (std::strcmp(popped, name) != 0) {
+    std::cerr << "NestTable[" << depth << "]=" << popped << "!=" << name << std::endl;
+  }
+}
