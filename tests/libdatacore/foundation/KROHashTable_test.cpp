@@ -1,0 +1,103 @@
+#include "libdatacore/foundation/KROHashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+TEST(KROHashTable, DenseIdsAndDoublingBeforeTheInsertThatWouldOverload) {
+  KROHashTable t(10, 0.6);
+  const char* letters[] = {"a", "b", "c", "d", "e", "f", "g"};
+  for (long i = 0; i < 7; ++i) EXPECT_EQ(i, t.convert(letters[i]));
+  EXPECT_EQ(10, t.numberOfSlots());
+  EXPECT_EQ(7, t.convert("h"));  // 7 / 10 > 0.6: doubles first
+  EXPECT_EQ(20, t.numberOfSlots());
+  for (long i = 0; i < 7; ++i) {
+    EXPECT_EQ(i, t.lookup(letters[i]));
+    EXPECT_STREQ(letters[i], t.original(i));
+  }
+  EXPECT_EQ(3, t.convert("d"));
+  EXPECT_EQ(8, t.numberOfKeys());
+  EXPECT_EQ(-1, t.lookup("zz"));
+  EXPECT_EQ(8, t.numberOfKeys());
+  EXPECT_EQ(nullptr, t.original(-1));
+  EXPECT_EQ(nullptr, t.originalSafe(8));
+}
+
+TEST(KROHashTable, NumbersInternThroughTheirText) {
+  KROHashTable t(10, 0.6);
+  long three = t.convert(3L);
+  EXPECT_EQ(three, t.convert("3"));
+  EXPECT_EQ(1, t.convert(0.5));
+  EXPECT_STREQ("0.500000000000000", t.original(1));
+  EXPECT_EQ(1, t.lookup(0.5));
+  EXPECT_EQ(-1, t.lookup(7L));
+  // Longs beyond the range of int keep all their digits.
+  EXPECT_EQ(2, t.convert(1234567890123L));
+  EXPECT_STREQ("1234567890123", t.original(2));
+}
+
+TEST(KROHashTable, HighBytesAndLongKeysHashWithoutOverflowFaults) {
+  // Bytes above 0x7F enter the hash as negative values; long keys wrap the
+  // 32-bit sum (the sanitizer build checks that no signed overflow happens).
+  KROHashTable t(3, 0.6);
+  std::string high = "\xC3\xA9t\xC3\xA9";
+  std::string longKey(300, 'z');
+  EXPECT_EQ(0, t.convert(high.c_str()));
+  EXPECT_EQ(1, t.convert(longKey.c_str()));
+  EXPECT_EQ(2, t.convert(""));
+  EXPECT_EQ(0, t.lookup(high.c_str()));
+  EXPECT_EQ(1, t.lookup(longKey.c_str()));
+  EXPECT_EQ(2, t.lookup(""));
+}
+
+TEST(KROHashTable, DegenerateSizesAndLoadFactorsStillWork) {
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    long size;
+    double load;
+  } cases[] = {{0, 0.6}, {-5, 0.6}, {1, 1.0}, {1, 2.5}, {4, 0.0}, {4, -1}, {4, nan}, {2, 1e-300}};
+  for (const Case& c : cases) {
+    KROHashTable t(c.size, c.load);
+    for (long i = 0; i < 200; ++i) ASSERT_EQ(i, t.convert(i)) << c.size << " " << c.load;
+    for (long i = 0; i < 200; ++i) ASSERT_EQ(i, t.convert(i));  // no doubling per call
+    EXPECT_LT(t.numberOfSlots(), 200 * 64);
+  }
+}
+
+TEST(KROHashTable, CopyMapAndDisplay) {
+  KROHashTable t(2, 0.6);
+  t.convert("x");
+  t.convert("y");
+  t.convert("z");
+  KROHashTable copy(t);
+  EXPECT_EQ(3, copy.numberOfKeys());
+  EXPECT_NE(t.original(1), copy.original(1));
+  EXPECT_STREQ("y", copy.original(1));
+  EXPECT_EQ(3, copy.convert("w"));
+  EXPECT_EQ(-1, t.lookup("w"));
+
+  char** map = t.gen_map();
+  EXPECT_STREQ("x", map[0]);
+  EXPECT_STREQ("z", map[2]);
+  EXPECT_EQ(nullptr, map[3]);
+  for (int i = 0; map[i]; ++i) delete[] map[i];
+  delete[] map;
+
+  KROHashTable empty(5, 0.6);
+  char** none = empty.gen_map();
+  EXPECT_EQ(nullptr, none[0]);
+  delete[] none;
+
+  KROHashTable one(4, 0.6);
+  one.convert("ab");  // 97 * 2 + 98 * 20 = 2154, slot 2
+  one.convert("c");   // 99 * 2 = 198, slot 2 taken: slot 3
+  testing::internal::CaptureStdout();
+  one.display();
+  EXPECT_EQ("2 items. \n(ab -> 0)\t(c -> 1)\t\n", testing::internal::GetCapturedStdout());
+}
+
+}  // namespace
