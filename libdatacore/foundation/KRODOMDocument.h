@@ -36,6 +36,11 @@
 #include "libdatacore/foundation/KROLangContext.h"
 #include "libdatacore/foundation/KROString.h"
 
+template <class T>
+class KRODSymmMatrix;
+template <class T>
+class KRODNonSymmMatrix;
+
 class KRODOMDocument {
  public:
   // Null document, empty strings, a context without encoding name.
@@ -155,6 +160,15 @@ class KRODOMDocument {
   short getContentArray(const DOM_Node& node, KROArray<double>*& array) const;
   short getContentArray(const DOM_Node& node, KROArray<KROString>*& array) const;
   short getContentArray(const DOM_Node& node, KROArray<char*>*& array) const;
+
+  // ---- the PMML Matrix element ------------------------------------------------
+  // Reads the Matrix element node into the existing matrix (borrowed) and
+  // returns what its loadXML returns; -2 for a null matrix. Defined with the
+  // matrix classes (KRODOMDocumentMatrix.cpp).
+  short getContentMatrix(const DOM_Node& node, KRODSymmMatrix<long>*& matrix) const;
+  short getContentMatrix(const DOM_Node& node, KRODNonSymmMatrix<long>*& matrix) const;
+  short getContentMatrix(const DOM_Node& node, KRODSymmMatrix<double>*& matrix) const;
+  short getContentMatrix(const DOM_Node& node, KRODNonSymmMatrix<double>*& matrix) const;
 
   // s with every backslash run before a double quote replaced by the quote.
   KROString handleQuoteInString(const KROString& s) const;
