@@ -275,7 +275,6 @@ class KROString {
  private:
   mutable KROStringRep* rep;  // never null
 
-  explicit KROString(KROStringRep* r) : rep(r) {}
   void makeUnique() const;                 // copy-on-write
   void takeRep(KROStringRep* r);           // release the current rep, take r
   UChar* editUnits(unsigned int units);    // host UTF-16 form with room for units
