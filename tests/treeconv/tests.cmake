@@ -1,6 +1,6 @@
 # The tree converter's tests link its objects; the C program loads the
 # converter library with dlopen and calls kroTreeClassConvertV6XML by name.
-foreach(t treeconv_TreeFile_test treeconv_kroTreeClassConvertV6XML_test)
+foreach(t treeconv_TreeFile_test treeconv_kroTreeClassConvertV6XML_test treeconv_treeconv_test)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE treeconv_objects)
     add_dependencies(${t} treeconv)
