@@ -22,6 +22,14 @@ const char* const kExceptionText = "An exception occurred.";
 const char* const kTraceText = "Trace information.";
 const char* const kOutOfMemoryText = "Memory allocation error occurred.";
 
+// Keeps errno across work whose library calls may set it on success (ICU
+// probing for bundle files, opening streams): otherwise the next report
+// would print an operating-system line that belongs to no failure.
+struct ErrnoKeeper {
+  int saved = errno;
+  ~ErrnoKeeper() { errno = saved; }
+};
+
 // Deletes the registered facility when the library is unloaded, so that its
 // files are closed and nothing is left behind. Defined after the registry so
 // that it is destroyed before it.
@@ -87,6 +95,7 @@ short KROMsg::init(const char* catalogPath, const char* messageFile,
   exit();
   KROMsg* msg = new KROMsg();
   cvInstances[kThreadNumber] = msg;
+  ErrnoKeeper keep;
   return msg->iinit(catalogPath, messageFile, lastMessageFile, traceLevel,
                     traceFile, conv, locale);
 }
@@ -96,6 +105,7 @@ KROMsg* KROMsg::createRegistered() {
   // left as it is.
   KROMsg* msg = new KROMsg();
   cvInstances[kThreadNumber] = msg;
+  ErrnoKeeper keep;
   msg->iinit(defaultCatalogPath, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
   return msg;
 }
@@ -270,6 +280,7 @@ KROString KROMsg::getMessage(long msgNo, const KROString& defaultText,
 void KROMsg::isetMessage(const char* defaultText, KRO_Component component, long msgNo,
                          const char* a1, const char* a2, const char* a3,
                          const char* a4, const char* a5, const char* a6) {
+  ErrnoKeeper keep;
   currentComponent_ = component;
   currentText_ = getMessage(msgNo, KROString(defaultText), a1, a2, a3, a4, a5, a6);
 }
@@ -329,6 +340,7 @@ void KROMsg::itrace(KRO_Component component, long level, long msgNo,
                     const char* a1, const char* a2, const char* a3,
                     const char* a4, const char* a5, const char* a6) {
   if (cvTraceLevel < 1 || level > cvTraceLevel || !traceStream_) return;
+  ErrnoKeeper keep;
   try {
     KROString text = getMessage(msgNo, KROString(kTraceText), a1, a2, a3, a4, a5, a6);
     setCurrentTime();
