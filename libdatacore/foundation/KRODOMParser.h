@@ -1,13 +1,15 @@
 // KRODOMParser: the DOM parser of the XML library, recording the encoding
-// named in the document's XML declaration. Made for one parse.
+// named in the document's XML declaration. Made for one parse; while it
+// lives the XML library is not terminated.
 #ifndef KRO_FOUNDATION_KRODOMPARSER_H
 #define KRO_FOUNDATION_KRODOMPARSER_H
 
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
+#include "libdatacore/foundation/KROQuxenTerminater.h"
 #include "libdatacore/foundation/KROString.h"
 
-class KRODOMParser : public xercesc::XercesDOMParser {
+class KRODOMParser : private KROQuxenUser, public xercesc::XercesDOMParser {
  public:
   KRODOMParser();
   KRODOMParser(const KRODOMParser&) = delete;

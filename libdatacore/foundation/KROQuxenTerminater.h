@@ -32,4 +32,15 @@ class KROQuxenTerminater {
   static long numberOfUsers();
 };
 
+// Counts its owner as a user of the library for the owner's whole life.
+// As the first base class of a library object it is made before and
+// destroyed after the library's part of that object.
+class KROQuxenUser {
+ public:
+  KROQuxenUser() { KROQuxenTerminater::addUser(); }
+  KROQuxenUser(const KROQuxenUser&) { KROQuxenTerminater::addUser(); }
+  KROQuxenUser& operator=(const KROQuxenUser&) { return *this; }
+  ~KROQuxenUser() { KROQuxenTerminater::removeUser(); }
+};
+
 #endif  // KRO_FOUNDATION_KROQUXENTERMINATER_H

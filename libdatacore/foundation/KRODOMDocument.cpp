@@ -1,0 +1,831 @@
+#include "libdatacore/foundation/KRODOMDocument.h"
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <unicode/uchar.h>
+#include <xercesc/dom/DOMDocumentType.hpp>
+#include <xercesc/dom/DOMEntity.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "libdatacore/foundation/KRODDOMErrorReporter.h"
+#include "libdatacore/foundation/KRODOMParser.h"
+#include "libdatacore/foundation/KROMsg.h"
+#include "libdatacore/foundation/KROQuxenTerminater.h"
+
+using xercesc::DOMNode;
+
+const char* const KRODOMDocument::KRO_DIMENSION = "n";
+
+namespace {
+
+// Most entity expansions one document may cause.
+const XMLSize_t kEntityExpansionLimit = 10000;
+
+// Refuses every external entity and every external DTD. With the library's
+// own resolution switched off a refused one cannot be opened, which ends
+// the parse with a fatal error: nothing a document names is ever read.
+class RefuseExternalEntities : public xercesc::XMLEntityResolver {
+ public:
+  xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier*) override {
+    return nullptr;
+  }
+};
+
+// The tree of a parsed document; counts as a user of the library until the
+// last handle releases it.
+DOM_Node::Tree shareTree(xercesc::DOMDocument* doc) {
+  if (doc == nullptr) return DOM_Node::Tree();
+  KROQuxenTerminater::addUser();
+  try {
+    return DOM_Node::Tree(doc, [](xercesc::DOMDocument* d) {
+      d->release();
+      KROQuxenTerminater::removeUser();
+    });
+  } catch (...) {
+    doc->release();
+    KROQuxenTerminater::removeUser();
+    throw;
+  }
+}
+
+short reportLibraryException(const XMLCh* message, UConverter& conv) {
+  KROString text(KROUTF16ptr(message ? message : u""), conv);
+  return KROMsg::getInstance()->iexception(-2, 0, 2497, text.c_str());
+}
+
+KROString makeEscapedQuote() {
+  KROUESCAPE escape("\\u005C\"");
+  return KROString(escape, *KROString::getDefaultConverter());
+}
+
+void fillResult(KRODOMDocument& result, const DOM_Document& doc, const KROLangContext* context,
+                const KROString& encoding) {
+  result.document = doc;
+  result.langContext = *context;
+  result.encodingStr = encoding;
+  result.escapedQuote = makeEscapedQuote();
+}
+
+bool isBlank(char16_t c) { return c == 0x20 || u_isWhitespace(c); }
+
+bool isElement(const DOM_Node& node) { return node.getNodeType() == DOMNode::ELEMENT_NODE; }
+
+// Every run of backslashes right before a double quote becomes that quote:
+// \"  and  \\"  both give ".
+std::u16string unescapeQuotes(const char16_t* begin, const char16_t* end) {
+  std::u16string out;
+  out.reserve(static_cast<size_t>(end - begin));
+  const char16_t* p = begin;
+  while (p < end) {
+    if (*p == u'\\') {
+      const char16_t* q = p;
+      while (q < end && *q == u'\\') ++q;
+      if (q < end && *q == u'"') {
+        out.push_back(u'"');
+        p = q + 1;
+      } else {
+        out.append(p, q);
+        p = q;
+      }
+    } else {
+      out.push_back(*p++);
+    }
+  }
+  return out;
+}
+
+// ---- serialisation helpers (UTF-16) ----------------------------------------
+
+void appendAscii(std::u16string& out, const char* s) {
+  while (*s) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*s++)));
+}
+
+void appendText(std::u16string& out, const XMLCh* s) {
+  if (s) out.append(s);
+}
+
+// Character data: & < > escaped; CR as a character reference so that a
+// parser gives it back (a literal CR would be read as a line end).
+void appendEscapedText(std::u16string& out, const XMLCh* s) {
+  if (!s) return;
+  for (; *s; ++s) {
+    switch (*s) {
+      case u'&': appendAscii(out, "&amp;"); break;
+      case u'<': appendAscii(out, "&lt;"); break;
+      case u'>': appendAscii(out, "&gt;"); break;
+      case u'\r': appendAscii(out, "&#xD;"); break;
+      default: out.push_back(*s);
+    }
+  }
+}
+
+// Attribute values: & < " escaped; TAB, LF and CR as character references,
+// which attribute-value normalisation keeps.
+void appendEscapedAttribute(std::u16string& out, const XMLCh* s) {
+  if (!s) return;
+  for (; *s; ++s) {
+    switch (*s) {
+      case u'&': appendAscii(out, "&amp;"); break;
+      case u'<': appendAscii(out, "&lt;"); break;
+      case u'"': appendAscii(out, "&quot;"); break;
+      case u'\t': appendAscii(out, "&#x9;"); break;
+      case u'\n': appendAscii(out, "&#xA;"); break;
+      case u'\r': appendAscii(out, "&#xD;"); break;
+      default: out.push_back(*s);
+    }
+  }
+}
+
+bool hasText(const XMLCh* s) { return s != nullptr && *s != 0; }
+
+void appendQuoted(std::u16string& out, const char* keyword, const XMLCh* value) {
+  appendAscii(out, keyword);
+  out.push_back(u'"');
+  appendText(out, value);
+  out.push_back(u'"');
+}
+
+// Everything of a node except its children and the end tag of an element.
+// Returns true when the node's children are to be written (documents and
+// elements that have children).
+bool openNode(std::u16string& out, const DOMNode* node) {
+  switch (node->getNodeType()) {
+    case DOMNode::DOCUMENT_NODE:
+      return node->getFirstChild() != nullptr;
+    case DOMNode::DOCUMENT_TYPE_NODE: {
+      // <!DOCTYPE name PUBLIC "p" "s" [subset]>CR  (or SYSTEM "s")
+      auto type = static_cast<const xercesc::DOMDocumentType*>(node);
+      appendAscii(out, "<!DOCTYPE ");
+      appendText(out, type->getName());
+      if (hasText(type->getPublicId())) {
+        appendQuoted(out, " PUBLIC ", type->getPublicId());
+        if (hasText(type->getSystemId())) appendQuoted(out, " ", type->getSystemId());
+      } else if (hasText(type->getSystemId())) {
+        appendQuoted(out, " SYSTEM ", type->getSystemId());
+      }
+      if (hasText(type->getInternalSubset())) {
+        out.push_back(u'[');
+        appendText(out, type->getInternalSubset());
+        out.push_back(u']');
+      }
+      appendAscii(out, ">\r");
+      return false;
+    }
+    case DOMNode::ELEMENT_NODE: {
+      out.push_back(u'<');
+      appendText(out, node->getNodeName());
+      const xercesc::DOMNamedNodeMap* attributes = node->getAttributes();
+      const XMLSize_t n = attributes ? attributes->getLength() : 0;
+      for (XMLSize_t i = 0; i < n; ++i) {
+        const DOMNode* a = attributes->item(i);
+        out.push_back(u' ');
+        appendText(out, a->getNodeName());
+        appendAscii(out, "=\"");
+        appendEscapedAttribute(out, a->getNodeValue());
+        out.push_back(u'"');
+      }
+      if (node->getFirstChild() == nullptr) {
+        appendAscii(out, "/>");
+        return false;
+      }
+      out.push_back(u'>');
+      return true;
+    }
+    case DOMNode::TEXT_NODE:
+      appendEscapedText(out, node->getNodeValue());
+      return false;
+    case DOMNode::CDATA_SECTION_NODE:
+      appendAscii(out, "<![CDATA[");
+      appendText(out, node->getNodeValue());
+      appendAscii(out, "]]>");
+      return false;
+    case DOMNode::ENTITY_REFERENCE_NODE:
+      // The nodes below the reference are its expansion: not written.
+      out.push_back(u'&');
+      appendText(out, node->getNodeName());
+      out.push_back(u';');
+      return false;
+    case DOMNode::PROCESSING_INSTRUCTION_NODE:
+      appendAscii(out, "<?");
+      appendText(out, node->getNodeName());
+      if (hasText(node->getNodeValue())) {
+        out.push_back(u' ');
+        appendText(out, node->getNodeValue());
+      }
+      appendAscii(out, "?>");
+      return false;
+    case DOMNode::COMMENT_NODE:
+      appendAscii(out, "<!--");
+      appendText(out, node->getNodeValue());
+      appendAscii(out, "-->");
+      return false;
+    case DOMNode::ENTITY_NODE: {
+      // <!ENTITY name PUBLIC "p" SYSTEM "s" NDATA "n">CR LF, each part only
+      // when present.
+      auto entity = static_cast<const xercesc::DOMEntity*>(node);
+      appendAscii(out, "<!ENTITY ");
+      appendText(out, entity->getNodeName());
+      if (hasText(entity->getPublicId())) appendQuoted(out, " PUBLIC ", entity->getPublicId());
+      if (hasText(entity->getSystemId())) appendQuoted(out, " SYSTEM ", entity->getSystemId());
+      if (hasText(entity->getNotationName())) {
+        appendQuoted(out, " NDATA ", entity->getNotationName());
+      }
+      appendAscii(out, ">\r\n");
+      return false;
+    }
+    default:
+      std::cout << "Unrecognized node type = " << static_cast<int>(node->getNodeType())
+                << std::endl;
+      return false;
+  }
+}
+
+void closeNode(std::u16string& out, const DOMNode* node) {
+  if (node->getNodeType() != DOMNode::ELEMENT_NODE) return;
+  appendAscii(out, "</");
+  appendText(out, node->getNodeName());
+  out.push_back(u'>');
+}
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\r\n";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+KRODOMDocument::KRODOMDocument() {}
+
+KRODOMDocument::~KRODOMDocument() {}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+short KRODOMDocument::parse(const KRODMemData& mem, const int validate,
+                            const KROLangContext* langContext, DOM_Document& document,
+                            KROString& encoding) {
+  KROLangContext defaultContext;
+  const KROLangContext* context = langContext ? langContext : &defaultContext;
+  UConverter& conv = *context->getConverter();
+
+  short rc = KROQuxenTerminater::initialize(&conv);
+  if (rc != 0) return rc;
+
+  static const unsigned char noBytes[1] = {0};
+  xercesc::SecurityManager security;
+  security.setEntityExpansionLimit(kEntityExpansionLimit);
+  RefuseExternalEntities refuse;
+  // Destroyed in reverse order: input source, parser, reporter.
+  std::unique_ptr<KRODDOMErrorReporter> reporter;
+  std::unique_ptr<KRODOMParser> parser;
+  std::unique_ptr<xercesc::MemBufInputSource> source;
+  DOM_Node::Tree tree;
+  KROString declared;
+  try {
+    reporter.reset(new KRODDOMErrorReporter(context));
+    parser.reset(new KRODOMParser);
+    parser->setValidationScheme(validate ? xercesc::XercesDOMParser::Val_Always
+                                         : xercesc::XercesDOMParser::Val_Never);
+    parser->setDoSchema(false);
+    parser->setLoadSchema(false);
+    parser->setLoadExternalDTD(false);
+    parser->setDisableDefaultEntityResolution(true);
+    parser->setXMLEntityResolver(&refuse);
+    parser->setSecurityManager(&security);
+    parser->setErrorHandler(reporter.get());
+
+    source.reset(new xercesc::MemBufInputSource(mem.data ? mem.data : noBytes, mem.length,
+                                                mem.bufferId ? mem.bufferId : "", false));
+    if (context->forceUTF16BE) {
+      source->setEncoding(u"UTF-16BE");
+    } else if (!context->encodingName.isEmpty()) {
+      source->setEncoding(context->encodingName.asUTF16());
+    }
+    parser->parse(*source);
+    source.reset();
+    tree = shareTree(parser->adoptDocument());
+    declared = parser->getEncodingStr();
+  } catch (const xercesc::XMLException& e) {
+    return reportLibraryException(e.getMessage(), conv);
+  } catch (const xercesc::DOMException& e) {
+    return reportLibraryException(e.getMessage(), conv);
+  } catch (const xercesc::OutOfMemoryException& e) {
+    return reportLibraryException(e.getMessage(), conv);
+  } catch (const xercesc::SAXException& e) {
+    return reportLibraryException(e.getMessage(), conv);
+  }
+
+  encoding = declared;
+  document = DOM_Document(tree);
+  if (reporter->fatalErrorOccured()) return -2;
+  if (reporter->errorOccured()) return 1;
+  return 0;
+}
+
+short KRODOMDocument::parseDocument(const KRODMemData& mem, const int validate,
+                                    const KROLangContext* langContext, KRODOMDocument& result) {
+  DOM_Document doc;
+  KROString encoding;
+  KROLangContext defaultContext;
+  const KROLangContext* context = langContext ? langContext : &defaultContext;
+  short rc = parse(mem, validate, context, doc, encoding);
+  if (rc < 0) return rc;
+  fillResult(result, doc, context, encoding);
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// UTF-16BE re-serialisation
+
+short KRODOMDocument::saveAsUTF16BE(const KRODMemData& mem, const int validate,
+                                    const KROLangContext* langContext, KRODMemData& out,
+                                    KRODOMDocument& result) {
+  DOM_Document doc;
+  KROString encoding;
+  KROLangContext defaultContext;
+  const KROLangContext* context = langContext ? langContext : &defaultContext;
+  short rc = parse(mem, validate, context, doc, encoding);
+
+  std::u16string text;
+  appendAscii(text, kDeclaration);
+  if (!doc.isNull()) saveDOMData(text, doc);
+
+  // Two bytes per unit, most significant first; the length is an unsigned int.
+  if (text.size() > 0x7fffffffu) {
+    text.clear();
+    appendAscii(text, kDeclaration);
+    KROString name(mem.bufferId ? mem.bufferId : "0");
+    rc = KROMsg::getInstance()->iexception(-2, 0, 2497, name.c_str(), "0", "0",
+                                           "the document is too large for UTF-16BE text");
+  }
+  unsigned char* bytes = new unsigned char[text.size() * 2];
+  for (size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = static_cast<unsigned char>(text[i] >> 8);
+    bytes[2 * i + 1] = static_cast<unsigned char>(text[i] & 0xff);
+  }
+  out.data = bytes;
+  out.length = static_cast<unsigned int>(text.size() * 2);
+  out.bufferId = mem.bufferId;
+
+  if (rc >= 0) fillResult(result, doc, context, encoding);
+  return rc;
+}
+
+void KRODOMDocument::writeXMLDecl(KROString& text) { text.append(KROString(kDeclaration)); }
+
+void KRODOMDocument::saveDOMData(KROString& text, DOM_Node node) {
+  std::u16string units;
+  saveDOMData(units, node);
+  if (units.empty()) return;
+  text.append(KROString(KROUTF16ptr(units.data()), static_cast<unsigned int>(units.size()),
+                        *KROString::getDefaultConverter()));
+}
+
+// Walks the subtree without recursion, so that the depth of a document is
+// bounded by memory and not by the stack.
+void KRODOMDocument::saveDOMData(std::u16string& text, const DOM_Node& start) {
+  const DOMNode* root = start.getNode();
+  if (root == nullptr) return;
+  const DOMNode* node = root;
+  for (;;) {
+    if (openNode(text, node)) {
+      node = node->getFirstChild();
+      continue;
+    }
+    // The node is done: close it and its finished ancestors, then go on
+    // with the next sibling.
+    for (;;) {
+      if (node == root) return;
+      if (node->getNextSibling() != nullptr) {
+        node = node->getNextSibling();
+        break;
+      }
+      node = node->getParentNode();
+      closeNode(text, node);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Text conversion
+
+UConverter& KRODOMDocument::converter() const { return *langContext.getConverter(); }
+
+std::u16string KRODOMDocument::KROStringToDOMString(const KROString& s) const {
+  const UChar* units = s.asUTF16(converter());
+  return std::u16string(units, KROString::wcslen(units));
+}
+
+KROString KRODOMDocument::DOMStringToKROString(const XMLCh* s) const {
+  if (s == nullptr || *s == 0) return KROString();
+  return KROString(KROUTF16ptr(s), converter());
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+namespace {
+
+// Child or sibling search: from `from` along the next-sibling links, the
+// first element whose name equals (want true) or differs from name; null
+// name: any element.
+DOM_Node findElement(const DOM_Node& from, const XMLCh* name, bool want) {
+  for (DOM_Node n = from; !n.isNull(); n = n.getNextSibling()) {
+    if (!isElement(n)) continue;
+    if (name == nullptr || xercesc::XMLString::equals(n.getNodeName(), name) == want) return n;
+  }
+  return DOM_Node();
+}
+
+short found(const DOM_Node& n, DOM_Node& out) {
+  out = n;
+  return n.isNull() ? -2 : 0;
+}
+
+}  // namespace
+
+short KRODOMDocument::getFirstElementChild(const DOM_Node& node, DOM_Node& child) const {
+  if (!isElement(node)) return found(DOM_Node(), child);
+  return found(findElement(node.getFirstChild(), nullptr, true), child);
+}
+
+short KRODOMDocument::getFirstElementChildWithName(const DOM_Node& node, const KROString& name,
+                                                   DOM_Node& child) const {
+  if (!isElement(node)) return found(DOM_Node(), child);
+  return found(findElement(node.getFirstChild(), KROStringToDOMString(name).c_str(), true), child);
+}
+
+short KRODOMDocument::getFirstElementChildWithoutName(const DOM_Node& node, const KROString& name,
+                                                      DOM_Node& child) const {
+  if (!isElement(node)) return found(DOM_Node(), child);
+  return found(findElement(node.getFirstChild(), KROStringToDOMString(name).c_str(), false),
+               child);
+}
+
+short KRODOMDocument::getNextElementSibling(const DOM_Node& node, DOM_Node& sibling) const {
+  if (!isElement(node)) return found(DOM_Node(), sibling);
+  return found(findElement(node.getNextSibling(), nullptr, true), sibling);
+}
+
+short KRODOMDocument::getNextElementSiblingWithName(const DOM_Node& node, const KROString& name,
+                                                    DOM_Node& sibling) const {
+  if (!isElement(node)) return found(DOM_Node(), sibling);
+  return found(findElement(node.getNextSibling(), KROStringToDOMString(name).c_str(), true),
+               sibling);
+}
+
+short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const KROString& name,
+                                           DOM_NodeList& list) const {
+  if (!isElement(node)) return -2;
+  list = DOM_Element(node).getElementsByTagName(KROStringToDOMString(name).c_str());
+  return 0;
+}
+
+DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) const {
+  DOM_NodeList list = document.getElementsByTagName(KROStringToDOMString(name).c_str());
+  if (list.getLength() == 0) return DOM_Element();
+  if (list.getLength() > 1) {
+    KROMsg::getInstance()->iexception(-2, 0, 2498, name.c_str());
+  }
+  return DOM_Element(list.item(0));
+}
+
+int KRODOMDocument::elementHasTagName(DOM_Element element, const KROString& name) const {
+  if (element.isNull()) return 0;
+  return xercesc::XMLString::equals(element.getTagName(), KROStringToDOMString(name).c_str()) ? 1
+                                                                                              : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+namespace {
+
+// The attribute's text, or null when node is no element or lacks it.
+const XMLCh* attributeText(const DOM_Node& node, const std::u16string& name) {
+  if (!isElement(node)) return nullptr;
+  xercesc::DOMAttr* attr = DOM_Element(node).getAttributeNode(name.c_str());
+  if (attr == nullptr) return nullptr;
+  const XMLCh* v = attr->getValue();
+  return v ? v : u"";
+}
+
+}  // namespace
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const KROString& name,
+                                        long& value) const {
+  const XMLCh* text = attributeText(node, KROStringToDOMString(name));
+  if (text == nullptr) return -2;
+  int ok = 0;
+  int v = DOMStringToKROString(text).asInteger(ok);
+  if (!ok) return -2;
+  value = v;
+  return 0;
+}
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const KROString& name,
+                                        double& value) const {
+  const XMLCh* text = attributeText(node, KROStringToDOMString(name));
+  if (text == nullptr) return -2;
+  int ok = 0;
+  value = DOMStringToKROString(text).asRealC(ok);
+  return ok ? 0 : -2;
+}
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const KROString& name,
+                                        KROString& value) const {
+  const XMLCh* text = attributeText(node, KROStringToDOMString(name));
+  if (text == nullptr) return -2;
+  value = DOMStringToKROString(text);
+  return 0;
+}
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const KROString& name,
+                                        char*& value) const {
+  const XMLCh* text = attributeText(node, KROStringToDOMString(name));
+  if (text == nullptr) return -2;
+  KROString local = DOMStringToKROString(text);
+  char* copy = new char[local.length() + 1];
+  std::memcpy(copy, local.c_str(), local.length() + 1);
+  value = copy;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Text contents
+
+short KRODOMDocument::getContent(const DOM_Node& node, long& value) const {
+  if (node.getNodeType() != DOMNode::TEXT_NODE) return -2;
+  int ok = 0;
+  int v = DOMStringToKROString(node.getNodeValue()).asInteger(ok);
+  if (!ok) return -2;
+  value = v;
+  return 0;
+}
+
+short KRODOMDocument::getContent(const DOM_Node& node, double& value) const {
+  if (node.getNodeType() != DOMNode::TEXT_NODE) return -2;
+  int ok = 0;
+  value = DOMStringToKROString(node.getNodeValue()).asRealC(ok);
+  return ok ? 0 : -2;
+}
+
+short KRODOMDocument::getContent(const DOM_Node& node, KROString& value) const {
+  if (node.getNodeType() != DOMNode::TEXT_NODE) return -2;
+  value = DOMStringToKROString(node.getNodeValue());
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The PMML Array element
+
+KROString KRODOMDocument::handleQuoteInString(const KROString& s) const {
+  const UChar* units = s.asUTF16(converter());
+  const unsigned int n = KROString::wcslen(units);
+  std::u16string out = unescapeQuotes(units, units + n);
+  if (out.empty()) return KROString();
+  return KROString(KROUTF16ptr(out.data()), static_cast<unsigned int>(out.size()), converter());
+}
+
+// The count attribute n (-1 when missing or no integer) and, unless n is 0
+// (empty true), the first child's text stripped of blanks. -2 when the node
+// is no element or that text is missing or blank.
+short KRODOMDocument::arrayText(const DOM_Node& node, long& n, KROString& text,
+                                bool& empty) const {
+  empty = false;
+  if (!isElement(node)) return -2;
+  if (getAttributeValue(node, KROString(KRO_DIMENSION), n) != 0) n = -1;
+  if (n == 0) {
+    empty = true;
+    return 0;
+  }
+  DOM_Node first = node.getFirstChild();
+  if (first.isNull()) return -2;
+  const XMLCh* value = first.getNodeValue();
+  if (value == nullptr) return -2;
+  text = DOMStringToKROString(value);
+  text.stripLeadingBlanks();
+  text.stripTrailingBlanks();
+  return text.isEmpty() ? -2 : 0;
+}
+
+namespace {
+
+// Initial capacity of an array read from text: the count attribute when it
+// is given and can be true for the text (every value takes at least one
+// character and one separator), else 2.
+long arrayCapacity(long n, const KROString& text) {
+  const long most = static_cast<long>(text.length()) / 2 + 1;
+  if (n < 2) return 2;
+  return n < most ? n : most;
+}
+
+template <class T>
+T convertWord(const KROString& word, int& ok);
+
+template <>
+long convertWord<long>(const KROString& word, int& ok) {
+  return word.asInteger(ok);
+}
+
+template <>
+double convertWord<double>(const KROString& word, int& ok) {
+  return word.asRealC(ok);
+}
+
+template <class T>
+T stringInit();
+
+template <>
+KROString stringInit<KROString>() {
+  return KROString();
+}
+
+char kEmptyText[1] = {'\0'};
+
+template <>
+char* stringInit<char*>() {
+  return kEmptyText;
+}
+
+// Appends the blank-separated words of text (each counted).
+void appendWords(KROArray<KROString>& array, const KROString& text, long& count) {
+  KROString::WordIterator it(text);
+  for (;;) {
+    KROString word = it.next();
+    if (word.isEmpty()) break;
+    array.addAsLast(word);
+    ++count;
+  }
+}
+
+void appendWords(KROArray<char*>& array, const KROString& text, long& count) {
+  KROString::WordIterator it(text);
+  for (;;) {
+    char* word = it.createNextWord();
+    if (word == nullptr || *word == '\0') {
+      delete[] word;
+      break;
+    }
+    array.addAsLast(word);
+    ++count;
+  }
+}
+
+void appendValue(KROArray<KROString>& array, const KROString& value) { array.addAsLast(value); }
+
+void appendValue(KROArray<char*>& array, const KROString& value) {
+  char* copy = new char[value.length() + 1];
+  std::memcpy(copy, value.c_str(), value.length() + 1);
+  array.addAsLast(copy);
+}
+
+void releaseArray(KROArray<KROString>* array) { delete array; }
+
+void releaseArray(KROArray<char*>* array) {
+  for (long i = 0; i < array->numberOfElements(); ++i) {
+    char* s = array->get(i);
+    if (s != kEmptyText) delete[] s;
+  }
+  delete array;
+}
+
+// Position of the first double quote in [from, end) that is not escaped by
+// a backslash right before it (within [start, end)); end when none.
+size_t findQuote(const std::u16string& t, size_t start, size_t from, size_t end) {
+  for (size_t i = from; i < end; ++i) {
+    if (t[i] != u'"') continue;
+    if (i > start && t[i - 1] == u'\\') continue;
+    return i;
+  }
+  return end;
+}
+
+}  // namespace
+
+template <class T>
+short KRODOMDocument::getNumericArray(const DOM_Node& node, KROArray<T>*& array) const {
+  long n = -1;
+  KROString text;
+  bool empty = false;
+  if (arrayText(node, n, text, empty) != 0) return -2;
+  if (empty) {
+    array = new KROArray<T>(T(0), 2);
+    return 0;
+  }
+  std::unique_ptr<KROArray<T>> values(new KROArray<T>(T(0), arrayCapacity(n, text)));
+  long count = 0;
+  KROString::WordIterator it(text);
+  for (;;) {
+    KROString word = it.next();
+    if (word.isEmpty()) break;
+    ++count;
+    int ok = 0;
+    T v = convertWord<T>(word, ok);
+    if (!ok) {
+      array = nullptr;
+      return -2;
+    }
+    values->addAsLast(v);
+  }
+  if (n != -1 && count != n) {
+    array = nullptr;
+    return -2;
+  }
+  array = values.release();
+  return 0;
+}
+
+// String values: blank-separated words, or any text between double quotes
+// (the character right before an opening quote is taken as its separator
+// and dropped). Escaped quotes are resolved inside and outside quotes:
+//   "a b" c "d \"e\""   gives   a b | c | d "e"
+template <class T>
+short KRODOMDocument::getStringArray(const DOM_Node& node, KROArray<T>*& array) const {
+  long n = -1;
+  KROString content;
+  bool empty = false;
+  if (arrayText(node, n, content, empty) != 0) return -2;
+  if (empty) {
+    array = new KROArray<T>(stringInit<T>(), 2);
+    return 0;
+  }
+  UConverter& conv = converter();
+  KROArray<T>* values = new KROArray<T>(stringInit<T>(), arrayCapacity(n, content));
+  const UChar* units = content.asUTF16(conv);
+  const std::u16string t(units, KROString::wcslen(units));
+  auto local = [&](size_t from, size_t to) {
+    std::u16string s = unescapeQuotes(t.data() + from, t.data() + to);
+    return s.empty() ? KROString()
+                     : KROString(KROUTF16ptr(s.data()), static_cast<unsigned int>(s.size()), conv);
+  };
+
+  long count = 0;
+  const size_t end = t.size();
+  size_t start = 0;
+  try {
+    while (start < end) {
+      const size_t open = findQuote(t, start, start, end);
+      if (open == end) {
+        appendWords(*values, local(start, end), count);
+        break;
+      }
+      const size_t close = findQuote(t, start, open + 1, end);
+      if (close == end) {
+        KROString rest(KROUTF16ptr(t.data() + start), static_cast<unsigned int>(end - start), conv);
+        KROMsg::getInstance()->iexception(-2, 0, 2497, rest.c_str());
+        array = values;
+        return -2;
+      }
+      if (open > start) {
+        size_t b = start;
+        size_t e = open - 1;
+        while (b < e && isBlank(t[b])) ++b;
+        while (e > b && isBlank(t[e - 1])) --e;
+        if (b < e) appendWords(*values, local(b, e), count);
+      }
+      appendValue(*values, local(open + 1, close));
+      ++count;
+      if (close == end - 1) break;
+      start = close + 1;
+      while (start < end && isBlank(t[start])) ++start;
+    }
+  } catch (...) {
+    releaseArray(values);
+    throw;
+  }
+  if (n != -1 && count != n) {
+    releaseArray(values);
+    array = nullptr;
+    return -2;
+  }
+  array = values;
+  return 0;
+}
+
+short KRODOMDocument::getContentArray(const DOM_Node& node, KROArray<long>*& array) const {
+  return getNumericArray(node, array);
+}
+
+short KRODOMDocument::getContentArray(const DOM_Node& node, KROArray<double>*& array) const {
+  return getNumericArray(node, array);
+}
+
+short KRODOMDocument::getContentArray(const DOM_Node& node, KROArray<KROString>*& array) const {
+  return getStringArray(node, array);
+}
+
+short KRODOMDocument::getContentArray(const DOM_Node& node, KROArray<char*>*& array) const {
+  return getStringArray(node, array);
+}
