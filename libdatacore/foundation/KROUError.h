@@ -8,20 +8,20 @@
 // Process-wide and unguarded. The argument texts are copies owned by the class;
 // a record stays until the next one replaces it.
 class KROUError {
-public:
-    static long cvErrorId;
-    static char* cvErrorArg1;
-    static char* cvErrorArg2;
-    static char* cvErrorArg3;
-    static char* cvErrorArg4;
+ public:
+  static long cvErrorId;
+  static char* cvErrorArg1;
+  static char* cvErrorArg2;
+  static char* cvErrorArg3;
+  static char* cvErrorArg4;
 
-    // Records number and arguments (a null text clears its slot) and returns
-    // rc unchanged. Prints nothing.
-    static short error(short rc, long number, const char* a1 = nullptr, const char* a2 = nullptr,
-                       const char* a3 = nullptr, const char* a4 = nullptr);
+  // Records number and arguments (a null text clears its slot) and returns
+  // rc unchanged. Prints nothing.
+  static short error(short rc, long number, const char* a1 = nullptr, const char* a2 = nullptr,
+                     const char* a3 = nullptr, const char* a4 = nullptr);
 
-    // Frees the text in *slot and stores a copy of text there (null for null).
-    static void updateArg(char** slot, const char* text);
+  // Frees the text in *slot and stores a copy of text there (null for null).
+  static void updateArg(char** slot, const char* text);
 };
 
 #endif

@@ -14,47 +14,47 @@
 // Everything is static and process-wide. Registrations are never taken back.
 // The hooks run inside a signal handler: they must be async-signal-safe.
 class KROUProcess {
-public:
-    enum {
-        nbSignals = 47, // highest signal number the table covers
-        stackMax = 10   // most registrations one signal can carry
-    };
+ public:
+  enum {
+    nbSignals = 47,  // highest signal number the table covers
+    stackMax = 10    // most registrations one signal can carry
+  };
 
-    // One record of the signal table, indexed by signal number.
-    struct SigStack {
-        struct sigaction previousAction; // saved when the own handler was installed
-        int previousSaved;               // 0 until then
-        void (*withSignal[stackMax + 1])(int);
-        void (*plain[stackMax + 1])();
-        volatile long count;             // registrations in use
-    };
+  // One record of the signal table, indexed by signal number.
+  struct SigStack {
+    struct sigaction previousAction;  // saved when the own handler was installed
+    int previousSaved;                // 0 until then
+    void (*withSignal[stackMax + 1])(int);
+    void (*plain[stackMax + 1])();
+    volatile long count;  // registrations in use
+  };
 
-    // Registers f with atexit; returns atexit's result.
-    static int atNormalExit(void (*f)());
-    // atNormalExit(f), then atEndSignal(nullptr, f); returns the latter's result.
-    static int atTheEnd(void (*f)());
-    // atSignal for each terminating signal in table order; stops at the first
-    // negative result and returns it; 1 when all succeeded.
-    static int atEndSignal(void (*withSignal)(int), void (*plain)());
-    // Adds one registration (withSignal is called when non-null, else plain).
-    // 0, or -2 for a signal outside 0..nbSignals or one already carrying
-    // stackMax registrations.
-    static int atSignal(int signal, void (*withSignal)(int), void (*plain)());
+  // Registers f with atexit; returns atexit's result.
+  static int atNormalExit(void (*f)());
+  // atNormalExit(f), then atEndSignal(nullptr, f); returns the latter's result.
+  static int atTheEnd(void (*f)());
+  // atSignal for each terminating signal in table order; stops at the first
+  // negative result and returns it; 1 when all succeeded.
+  static int atEndSignal(void (*withSignal)(int), void (*plain)());
+  // Adds one registration (withSignal is called when non-null, else plain).
+  // 0, or -2 for a signal outside 0..nbSignals or one already carrying
+  // stackMax registrations.
+  static int atSignal(int signal, void (*withSignal)(int), void (*plain)());
 
-    static void checkInitKroSigs();
-    static void installMySigHandler(int signal);
-    static void mySigHandler(int signal);
-    // Raises signal against the own process and lets it be delivered at once:
-    // 0, -2 when sending fails, 1 when unblocking fails.
-    static short sync_raise(int signal);
+  static void checkInitKroSigs();
+  static void installMySigHandler(int signal);
+  static void mySigHandler(int signal);
+  // Raises signal against the own process and lets it be delivered at once:
+  // 0, -2 when sending fails, 1 when unblocking fails.
+  static short sync_raise(int signal);
 
-    // The terminating signals this platform has, in registration order.
-    static const int endSignals[];
-    static const int nbEndSignals;
+  // The terminating signals this platform has, in registration order.
+  static const int endSignals[];
+  static const int nbEndSignals;
 
-private:
-    static SigStack sigStacks[nbSignals + 1];
-    static int cvInitialized;
+ private:
+  static SigStack sigStacks[nbSignals + 1];
+  static int cvInitialized;
 };
 
 extern "C" void KROUProcess__mySigHandler(int signal);
