@@ -32,7 +32,8 @@ void kroTraceShowEnvVar(const char* name, std::ostream& out);
 // file stays when it could not be closed).
 int kroTraceTryWrite(const char* path, int n, std::ostream& out);
 // Runs command through the shell with its output captured in a temporary
-// file and copies that output into out.
+// file and copies that output into out; lines of the form NAME=value (as the
+// shell's "set" prints them) show a secret NAME's value as "****".
 void kroTraceSystemCall(const char* command, std::ostream& out);
 
 // Whether the value of the environment variable name is kept out of dumps.
