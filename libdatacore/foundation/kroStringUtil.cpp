@@ -107,6 +107,19 @@ int kroIsNullOrOnlyBlanks(const char* s) {
   if (!s || !*s) return 1;
   size_t n = std::strlen(s);
   UConverter* conv = KROString::getDefaultConverter();
+  // ASCII text in an ASCII-based code page needs no conversion.
+  UConverterType type = conv ? ucnv_getType(conv) : UCNV_UNSUPPORTED_CONVERTER;
+  if (type == UCNV_UTF8 || type == UCNV_LATIN_1 || type == UCNV_US_ASCII) {
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x80)
+        ascii = false;
+      else if (c != 0x20 && !u_isWhitespace(c))
+        return 0;
+    }
+    if (ascii) return 1;
+  }
   std::vector<UChar> units;
   if (conv) {
     UErrorCode st = U_ZERO_ERROR;
