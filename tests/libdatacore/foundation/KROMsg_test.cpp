@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <regex>
 #include <sstream>
@@ -65,6 +66,22 @@ class KROMsgTest : public ::testing::Test {
                             withTraceFile ? traceFile_.c_str() : nullptr);
     errno = 0;
     return rc;
+  }
+
+  // Runs body in a fresh process (the out-of-memory flag never clears, and
+  // ICU caches bundles per process); its assertions decide the exit code.
+  void inFreshProcess(const std::function<void()>& body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          body();
+          bool failed = ::testing::Test::HasFailure();
+          KROMsg::exit();
+          std::string cmd = "rm -rf '" + dir_ + "'";
+          (void)!std::system(cmd.c_str());
+          std::_Exit(failed ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 
   std::string dir_, msgFile_, traceFile_;
@@ -306,6 +323,7 @@ TEST_F(KROMsgTest, SetMessageKeepsTextWithoutWriting) {
 }
 
 TEST_F(KROMsgTest, OutOfMemoryHandlerLogsOnceAndThrows) {
+  inFreshProcess([this] {
   ASSERT_EQ(initWith(0, false), 0);
   EXPECT_EQ(std::get_new_handler(), &KROMsg::newHandler);
   EXPECT_NE(KROMsg::NewHandlerBuffer::pcvNewHandlerBuffer, nullptr);
@@ -329,32 +347,45 @@ TEST_F(KROMsgTest, OutOfMemoryHandlerLogsOnceAndThrows) {
   EXPECT_TRUE(caught);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(lines(readFile(msgFile_)).size(), 1u);
+  });
 }
+
+// A real failed allocation through the installed handler. AddressSanitizer
+// aborts on such a request instead of returning, so this runs without it.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(KROMsgTest, NothrowNewStillReturnsNullWithTheHandlerInstalled) {
+  inFreshProcess([this] {
+  ASSERT_EQ(initWith(0, false), 0);
+  volatile size_t huge = static_cast<size_t>(1) << 62;
+  testing::internal::CaptureStderr();
+  char* p = new (std::nothrow) char[huge];
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(err, "1003 (S) Unknown Component: Memory allocation error occurred.\n");
+  EXPECT_THROW(std::vector<char> v(huge), std::bad_alloc);
+  });
+}
+#endif
 
 // ICU caches opened bundles per process, so a missing catalog is checked in a
 // fresh process.
 TEST_F(KROMsgTest, WithoutCatalogDefaultTextsAreUsedAndInitReports2499) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string emptyDir = dir_ + "/nocatalog";
-  ASSERT_EQ(mkdir(emptyDir.c_str(), 0700), 0);
-  EXPECT_EXIT(
-      {
-        errno = 0;
-        short rc = KROMsg::init(emptyDir.c_str(), msgFile_.c_str(), nullptr, 1,
-                                traceFile_.c_str());
-        KROMsg::getInstance()->iexception(-2, 0, 2097, "a.log");
-        KROMsg::getInstance()->itrace(0, 1, 2100, "4096");
-        KROMsg::exit();
-        std::vector<std::string> m = lines(readFile(msgFile_));
-        std::vector<std::string> t = lines(readFile(traceFile_));
-        bool ok = rc == -2 && m.size() == 4 && m[1] == "2499 (E): An exception occurred." &&
-                  m[3] == "2097 (E): An exception occurred." && !t.empty() &&
-                  t.back() == "2100 (T) Data Access API: Trace information.";
-        if (!ok) std::fprintf(stderr, "%s---\n%s", readFile(msgFile_).c_str(),
-                              readFile(traceFile_).c_str());
-        std::_Exit(ok ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  inFreshProcess([this] {
+    std::string emptyDir = dir_ + "/nocatalog";
+    ASSERT_EQ(mkdir(emptyDir.c_str(), 0700), 0);
+    errno = 0;
+    EXPECT_EQ(KROMsg::init(emptyDir.c_str(), msgFile_.c_str(), nullptr, 1, traceFile_.c_str()),
+              -2);
+    KROMsg::getInstance()->iexception(-2, 0, 2097, "a.log");
+    KROMsg::getInstance()->itrace(0, 1, 2100, "4096");
+    std::vector<std::string> m = lines(readFile(msgFile_));
+    std::vector<std::string> t = lines(readFile(traceFile_));
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[1], "2499 (E): An exception occurred.");
+    EXPECT_EQ(m[3], "2097 (E): An exception occurred.");
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back(), "2100 (T) Data Access API: Trace information.");
+  });
 }
 
 }  // namespace
