@@ -20,14 +20,28 @@ KROUXMLostream::KROUXMLostream(std::ostream& o)
 
 KROUXMLostream::~KROUXMLostream() { flushPendingStuff(0); }
 
+// Text goes straight to the stream's buffer (as the stream's own inserters
+// do, without their per-call set-up); a short write marks the stream bad.
+void KROUXMLostream::put(const char* s, std::streamsize n) {
+  if (n <= 0 || !out->good()) return;
+  std::streambuf* sb = out->rdbuf();
+  if (sb == nullptr || sb->sputn(s, n) != n) out->setstate(std::ios::badbit);
+}
+
+void KROUXMLostream::put(const char* s) { put(s, static_cast<std::streamsize>(std::strlen(s))); }
+
+void KROUXMLostream::put(char c) { put(&c, 1); }
+
 void KROUXMLostream::writeXMLdecl() {
-  *out << "<?xml version=\"1.0\"";
+  put("<?xml version=\"1.0\"");
   UConverter* conv = KROString::createConverter(0);
   if (conv != nullptr) {
-    *out << " encoding=\"" << KROString::getConverterName(*conv).c_str() << "\"";
+    put(" encoding=\"");
+    put(KROString::getConverterName(*conv).c_str());
+    put('"');
     KROString::deleteConverter(conv);
   }
-  *out << " ?>";
+  put(" ?>");
   if (compactDepth == -1) *out << std::endl;
   atLineStart = 1;
 }
@@ -35,14 +49,19 @@ void KROUXMLostream::writeXMLdecl() {
 void KROUXMLostream::writePIkro(const char* name, int value) {
   if (tagOpen) closeTag();
   flushPendingStuff(0);
-  *out << "<?kro " << name << "=\"" << value << "\" ?>";
-  if (compactDepth == -1) *out << '\n';
+  put("<?kro ");
+  put(name);
+  put("=\"");
+  *out << value;
+  put("\" ?>");
+  if (compactDepth == -1) put('\n');
 }
 
 void KROUXMLostream::startElem(const char* name) {
   if (tagOpen) closeTag();
   flushPendingStuff(0);
-  *out << '<' << name;
+  put('<');
+  put(name);
   addNesting(name);
   tagOpen = 1;
 }
@@ -84,27 +103,37 @@ void KROUXMLostream::writeEscaped(const char* text, bool attribute, int brackets
     if (c == '\0') break;
     brackets = (c == ']') ? (brackets < 2 ? brackets + 1 : 2) : 0;
     if (rep != nullptr) {
-      if (p > run) out->write(run, p - run);
-      *out << rep;
+      put(run, p - run);
+      put(rep);
       run = p + 1;
     }
   }
-  if (p > run) out->write(run, p - run);
+  put(run, p - run);
   if (!attribute) textBrackets = brackets;
 }
 
 void KROUXMLostream::writeAttr(const char* name, const char* value) {
-  *out << ' ' << name << "=\"";
+  put(' ');
+  put(name);
+  put("=\"");
   if (value != nullptr) writeEscaped(value, true, 0);
-  *out << '"';
+  put('"');
 }
 
 void KROUXMLostream::writeAttr(const char* name, double value) {
-  *out << ' ' << name << "=\"" << value << '"';
+  put(' ');
+  put(name);
+  put("=\"");
+  *out << value;
+  put('"');
 }
 
 void KROUXMLostream::writeAttr(const char* name, long value) {
-  *out << ' ' << name << "=\"" << value << '"';
+  put(' ');
+  put(name);
+  put("=\"");
+  *out << value;
+  put('"');
 }
 
 void KROUXMLostream::closeTag() {
@@ -132,7 +161,8 @@ void KROUXMLostream::endElem(const char* name) {
     closeElemEmpty(name);
   } else {
     flushPendingStuff(-1);
-    *out << "</" << name;
+    put("</");
+    put(name);
     closeTag();
     endNesting(name);
   }
@@ -143,8 +173,12 @@ void KROUXMLostream::beginAggregation(const char* prefix, const char* name) {
   if (tagOpen) closeTag();
   flushPendingStuff(0);
   if (name == nullptr || *name == '\0') return;
-  *out << '<' << prefix << '.' << name << '>';
-  if (compactDepth == -1) *out << '\n';
+  put('<');
+  put(prefix);
+  put('.');
+  put(name);
+  put('>');
+  if (compactDepth == -1) put('\n');
   atLineStart = 1;
   addNesting(name);
 }
@@ -152,8 +186,12 @@ void KROUXMLostream::beginAggregation(const char* prefix, const char* name) {
 void KROUXMLostream::endAggregation(const char* prefix, const char* name) {
   if (name == nullptr || *name == '\0') return;
   flushPendingStuff(-1);
-  *out << "</" << prefix << '.' << name << '>';
-  if (compactDepth == -1) *out << '\n';
+  put("</");
+  put(prefix);
+  put('.');
+  put(name);
+  put('>');
+  if (compactDepth == -1) put('\n');
   atLineStart = 1;
   endNesting(name);
 }
@@ -182,11 +220,11 @@ void KROUXMLostream::writePCDATA(double value) {
 void KROUXMLostream::startCDATAsect() {
   if (tagOpen) closeTag();
   flushPendingStuff(0);
-  *out << "<![CDATA[";
+  put("<![CDATA[");
 }
 
 void KROUXMLostream::endCDATAsect() {
-  *out << "]]>";
+  put("]]>");
   textBrackets = 0;
 }
 
@@ -195,7 +233,7 @@ void KROUXMLostream::flushPendingStuff(int levelDelta) {
   if (closePending) {
     if (prettyCompactDepth == -1) closePreviousTagNow();
     if (compactDepth == -1) {
-      *out << '\n';
+      put('\n');
       atLineStart = 1;
     }
   }
@@ -204,7 +242,7 @@ void KROUXMLostream::flushPendingStuff(int levelDelta) {
 }
 
 void KROUXMLostream::closePreviousTagNow() {
-  *out << (closeEmpty ? "/>" : ">");
+  if (closeEmpty) put("/>", 2); else put('>');
   closePending = 0;
   closeEmpty = 0;
 }

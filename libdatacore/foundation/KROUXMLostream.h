@@ -92,6 +92,9 @@ class KROUXMLostream {
   long level() const { return depth + unrecorded; }
   void endModes();
   void writeEscaped(const char* text, bool attribute, int brackets);
+  void put(const char* s, std::streamsize n);
+  void put(const char* s);
+  void put(char c);
 
   std::ostream* out;
   int tagOpen;
