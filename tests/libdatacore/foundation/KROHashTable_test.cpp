@@ -38,6 +38,11 @@ TEST(KROHashTable, NumbersInternThroughTheirText) {
   // Longs beyond the range of int keep all their digits.
   EXPECT_EQ(2, t.convert(1234567890123L));
   EXPECT_STREQ("1234567890123", t.original(2));
+  // Texts of large magnitudes (hundreds of digits) are kept whole.
+  EXPECT_EQ(3, t.convert(1e300));
+  EXPECT_EQ(4, t.convert(1.0000000000000002e300));
+  EXPECT_EQ(3, t.lookup(1e300));
+  EXPECT_EQ(301u + 1 + 15, std::string(t.original(3)).size());
 }
 
 TEST(KROHashTable, HighBytesAndLongKeysHashWithoutOverflowFaults) {
