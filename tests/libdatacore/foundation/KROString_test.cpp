@@ -26,6 +26,26 @@ TEST(KROStringRep, CompareTakesBytesAsSigned) {
   EXPECT_EQ(KROString("abc").compare(KROString("abc")), 0);
 }
 
+TEST(KROStringRep, ByteEditsDropTheCachedForm) {
+  KROString s("abcdef");
+  s.asUTF16();
+  KROStringRep* r = s.getRep();
+  ASSERT_EQ(r->cacheKind, int(KROStringRep::kCacheUTF16));
+  r->moveFront(4, 3, 1);  // "ef" and the NUL to position 1
+  EXPECT_EQ(r->length, 3u);
+  EXPECT_STREQ(r->data, "aef");
+  EXPECT_EQ(r->cacheKind, int(KROStringRep::kNoCache));
+  EXPECT_EQ(s.numUnits(), 3u);  // rebuilt from the new text
+  r = s.getRep();
+  r->moveBack(1, 3, 3);  // "ef" and the NUL two bytes back
+  r->replace(1, 2, 'x');
+  EXPECT_STREQ(r->data, "axxef");
+  EXPECT_EQ(r->length, 5u);
+  r->replace(0, 2, "QRS", 1);
+  EXPECT_STREQ(r->data, "RSxef");
+  EXPECT_EQ(str(s.substr(1, 2)), "Sx");
+}
+
 TEST(KROString, EmptyStringsShareOneRepresentation) {
   KROString a, b(nullptr), c("");
   EXPECT_EQ(a.getRep(), b.getRep());
