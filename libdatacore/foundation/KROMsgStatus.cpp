@@ -87,7 +87,7 @@ short KROMsg::initStatus(const char* fileName, long n, const char** callStack,
 }
 
 // Record layout: see the header. Example with n = 2, class 3, all zero:
-//   2 / outer / inner / 3 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / then 9 argument lines
+//   2 / outer / inner / 3 / 0 / 0 / 0 / 0 / 0 / 0 / then 9 empty argument lines
 void KROMsg::writeCurrentStatus() {
   std::ofstream* out = cvStatusStream;
   if (!out) return;
