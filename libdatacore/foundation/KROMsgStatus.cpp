@@ -70,6 +70,9 @@ short KROMsg::initStatus(const char* fileName, long n, const char** callStack,
 
   if (!fileName || !*fileName) return getInstance()->iexception(1, KRO_COMP_DATA_ACCESS, 2187);
 
+  // errno is cleared so that a failure shows its own cause, and given back
+  // when all went well.
+  int savedErrno = errno;
   errno = 0;
   cvStatusStream = new std::ofstream(fileName, std::ios::out | std::ios::trunc);
   cvStatusStream->imbue(std::locale::classic());
@@ -82,6 +85,7 @@ short KROMsg::initStatus(const char* fileName, long n, const char** callStack,
     return getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2186, fileName, number.c_str(),
                                      text.c_str());
   }
+  errno = savedErrno;
   writeCurrentStatus();
   return 0;
 }
@@ -97,6 +101,7 @@ void KROMsg::writeCurrentStatus() {
     getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2188);
     return;
   }
+  int savedErrno = errno;
   errno = 0;
   out->seekp(0);
   if (out->fail()) {
@@ -120,7 +125,10 @@ void KROMsg::writeCurrentStatus() {
     *out << (arg ? arg : "") << '\n';
   }
   out->flush();
-  if (out->fail()) reportWithErrno(2190, errno);
+  if (out->fail())
+    reportWithErrno(2190, errno);
+  else
+    errno = savedErrno;
 }
 
 void KROMsg::writeStatus(long phase, long iteration, double progress, long qualityMeasure,

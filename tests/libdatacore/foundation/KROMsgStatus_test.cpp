@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -175,6 +177,19 @@ TEST_F(KROMsgStatusTest, UncreatableFileIsReportedAndDroppedAtTheNextRewrite) {
   ASSERT_EQ(m.size(), 4u);
   EXPECT_EQ(m[1], "2186 (E): The status file " + bad +
                       " cannot be created: error 2, No such file or directory.");
+  EXPECT_EQ(m[3].substr(0, 10), "2188 (E): ");
+}
+
+TEST_F(KROMsgStatusTest, FailedWriteIsReportedThenTheStreamIsDropped) {
+  // Every write to /dev/full fails with ENOSPC.
+  ASSERT_EQ(KROMsg::initStatus("/dev/full", 0, nullptr, 0), 0);
+  KROMsg::updateStatusPhase(1, 1, 0.1);
+  KROMsg::updateStatusPhase(2, 2, 0.2);
+  EXPECT_EQ(KROMsg::cvStatusStream, nullptr);
+  std::vector<std::string> m = lines(readFile(msgFile_));
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[1], "2190 (E): The status record cannot be written: error 28, " +
+                      std::string(std::strerror(ENOSPC)) + ".");
   EXPECT_EQ(m[3].substr(0, 10), "2188 (E): ");
 }
 
