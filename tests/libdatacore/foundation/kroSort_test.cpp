@@ -133,14 +133,14 @@ void* runSort(void* arg) {
     return nullptr;
 }
 
-// Runs the sort on a thread with a 256 KB stack: the plain form overflows it
+// Runs the sort on a thread with a 64 KB stack: the plain form overflows it
 // on the adversarial input below (depth in the thousands), a sort whose depth
 // is logarithmic does not.
 void sortOnSmallStack(std::vector<double>& keys, std::vector<void*>& data) {
     SortJob job{keys.data(), data.data(), static_cast<int>(keys.size())};
     pthread_attr_t attr;
     ASSERT_EQ(0, pthread_attr_init(&attr));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 256 * 1024));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 64 * 1024));
     pthread_t t;
     ASSERT_EQ(0, pthread_create(&t, &attr, runSort, &job));
     pthread_join(t, nullptr);
