@@ -209,7 +209,7 @@ TEST(KroSort, QuickSortOfSortedReverseAndNaNInputs) {
     EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
     EXPECT_TRUE(std::is_sorted(down.begin(), down.end()));
 
-    // NaNs give an unspecified order but no read outside the range (the
+    // NaNs give an arbitrary order but no read outside the range (the
     // sanitizer build watches the guards' neighbours).
     std::vector<double> withNaN(200);
     for (int i = 0; i < 200; ++i) withNaN[i] = i % 7 == 0 ? NAN : 200 - i;
