@@ -85,17 +85,27 @@ unsigned long KROHashTable::hash(const char* key) const {
   return static_cast<unsigned long>(h) % static_cast<unsigned long>(size);
 }
 
+// The slot holding key or, when key is absent, the first empty slot on its
+// probe path; -1 when every slot holds another key. A small table can fill
+// up (one slot, one key), so the walk stops after size slots; convert never
+// meets a full table, as it doubles first once count / size exceeds maxLoad.
 long KROHashTable::probe(const char* key) const {
   long s = static_cast<long>(hash(key));
-  // The load stays below 1, so an empty slot is always found.
-  while (keys[s] && std::strcmp(keys[s], key) != 0) s = (s + 1) % size;
-  return s;
+  for (long k = 0; k < size; ++k) {
+    if (!keys[s] || std::strcmp(keys[s], key) == 0) return s;
+    s = s + 1 == size ? 0 : s + 1;
+  }
+  return -1;
 }
 
 long KROHashTable::convert(const char* key) {
   if (!key) key = "";
   if (static_cast<double>(count) / static_cast<double>(size) > maxLoad) expand_ht();
   long s = probe(key);
+  if (s < 0) {  // not reached: the table is never full here
+    expand_ht();
+    s = probe(key);
+  }
   if (keys[s]) return ids[s];
   keys[s] = copyKey(key);
   ids[s] = count;
@@ -111,7 +121,7 @@ long KROHashTable::convert(double x) { return convert(KROString::fromRealCDecima
 long KROHashTable::lookup(const char* key) const {
   if (!key) key = "";
   long s = probe(key);
-  return keys[s] ? ids[s] : -1;
+  return s >= 0 && keys[s] ? ids[s] : -1;
 }
 
 long KROHashTable::lookup(long n) const { return lookup(longText(n)); }

@@ -71,6 +71,11 @@ TEST(KROHashTable, DegenerateSizesAndLoadFactorsStillWork) {
     for (long i = 0; i < 200; ++i) ASSERT_EQ(i, t.convert(i));  // no doubling per call
     EXPECT_LT(t.numberOfSlots(), 200 * 64);
   }
+  // A one-slot table holding one key is full: a lookup of another key ends.
+  KROHashTable full(1, 0.6);
+  EXPECT_EQ(0, full.convert("only"));
+  EXPECT_EQ(-1, full.lookup("other"));
+  EXPECT_EQ(1, full.convert("other"));
 }
 
 TEST(KROHashTable, CopyMapAndDisplay) {
