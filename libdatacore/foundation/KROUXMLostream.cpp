@@ -16,16 +16,38 @@ KROUXMLostream::KROUXMLostream(std::ostream& o)
       nestTable(),
       depth(0),
       unrecorded(0),
-      textBrackets(0) {}
+      textBrackets(0),
+      batch(),
+      batchLen(0),
+      batchDepth(0) {}
 
 KROUXMLostream::~KROUXMLostream() { flushPendingStuff(0); }
 
-// Text goes straight to the stream's buffer (as the stream's own inserters
-// do, without their per-call set-up); a short write marks the stream bad.
+// The bytes of one call are gathered in `batch` and handed to the stream's
+// buffer at once when the call returns (Batch), so that text written to the
+// stream between calls stays in order; a short write marks the stream bad.
 void KROUXMLostream::put(const char* s, std::streamsize n) {
-  if (n <= 0 || !out->good()) return;
+  if (n <= 0) return;
+  if (n > static_cast<std::streamsize>(sizeof batch) - batchLen) {
+    drain();
+    if (n > static_cast<std::streamsize>(sizeof batch)) {
+      send(s, n);
+      return;
+    }
+  }
+  std::memcpy(batch + batchLen, s, static_cast<size_t>(n));
+  batchLen += n;
+}
+
+void KROUXMLostream::send(const char* s, std::streamsize n) {
+  if (!out->good()) return;
   std::streambuf* sb = out->rdbuf();
   if (sb == nullptr || sb->sputn(s, n) != n) out->setstate(std::ios::badbit);
+}
+
+void KROUXMLostream::drain() {
+  if (batchLen > 0) send(batch, batchLen);
+  batchLen = 0;
 }
 
 void KROUXMLostream::put(const char* s) { put(s, static_cast<std::streamsize>(std::strlen(s))); }
@@ -33,6 +55,7 @@ void KROUXMLostream::put(const char* s) { put(s, static_cast<std::streamsize>(st
 void KROUXMLostream::put(char c) { put(&c, 1); }
 
 void KROUXMLostream::writeXMLdecl() {
+  Batch batchGuard(this);
   put("<?xml version=\"1.0\"");
   UConverter* conv = KROString::createConverter(0);
   if (conv != nullptr) {
@@ -42,22 +65,28 @@ void KROUXMLostream::writeXMLdecl() {
     KROString::deleteConverter(conv);
   }
   put(" ?>");
-  if (compactDepth == -1) *out << std::endl;
+  if (compactDepth == -1) {
+    drain();
+    *out << std::endl;
+  }
   atLineStart = 1;
 }
 
 void KROUXMLostream::writePIkro(const char* name, int value) {
+  Batch batchGuard(this);
   if (tagOpen) closeTag();
   flushPendingStuff(0);
   put("<?kro ");
   put(name);
   put("=\"");
+  drain();
   *out << value;
   put("\" ?>");
   if (compactDepth == -1) put('\n');
 }
 
 void KROUXMLostream::startElem(const char* name) {
+  Batch batchGuard(this);
   if (tagOpen) closeTag();
   flushPendingStuff(0);
   put('<');
@@ -67,12 +96,14 @@ void KROUXMLostream::startElem(const char* name) {
 }
 
 void KROUXMLostream::startElemCompact(const char* name) {
+  Batch batchGuard(this);
   long before = level();
   startElem(name);
   if (compactDepth == -1) compactDepth = before;
 }
 
 void KROUXMLostream::startElemPrettyCompact(const char* name) {
+  Batch batchGuard(this);
   long before = level();
   startElem(name);
   if (prettyCompactDepth == -1) prettyCompactDepth = before;
@@ -113,6 +144,7 @@ void KROUXMLostream::writeEscaped(const char* text, bool attribute, int brackets
 }
 
 void KROUXMLostream::writeAttr(const char* name, const char* value) {
+  Batch batchGuard(this);
   put(' ');
   put(name);
   put("=\"");
@@ -121,28 +153,34 @@ void KROUXMLostream::writeAttr(const char* name, const char* value) {
 }
 
 void KROUXMLostream::writeAttr(const char* name, double value) {
+  Batch batchGuard(this);
   put(' ');
   put(name);
   put("=\"");
+  drain();
   *out << value;
   put('"');
 }
 
 void KROUXMLostream::writeAttr(const char* name, long value) {
+  Batch batchGuard(this);
   put(' ');
   put(name);
   put("=\"");
+  drain();
   *out << value;
   put('"');
 }
 
 void KROUXMLostream::closeTag() {
+  Batch batchGuard(this);
   closePending = 1;
   closeEmpty = 0;
   tagOpen = 0;
 }
 
 void KROUXMLostream::closeElemEmpty(const char* name) {
+  Batch batchGuard(this);
   endNesting(name);
   closePending = 1;
   closeEmpty = 1;
@@ -156,6 +194,7 @@ void KROUXMLostream::endModes() {
 }
 
 void KROUXMLostream::endElem(const char* name) {
+  Batch batchGuard(this);
   if (tagOpen) {
     flushPendingStuff(0);
     closeElemEmpty(name);
@@ -170,6 +209,7 @@ void KROUXMLostream::endElem(const char* name) {
 }
 
 void KROUXMLostream::beginAggregation(const char* prefix, const char* name) {
+  Batch batchGuard(this);
   if (tagOpen) closeTag();
   flushPendingStuff(0);
   if (name == nullptr || *name == '\0') return;
@@ -184,6 +224,7 @@ void KROUXMLostream::beginAggregation(const char* prefix, const char* name) {
 }
 
 void KROUXMLostream::endAggregation(const char* prefix, const char* name) {
+  Batch batchGuard(this);
   if (name == nullptr || *name == '\0') return;
   flushPendingStuff(-1);
   put("</");
@@ -197,6 +238,7 @@ void KROUXMLostream::endAggregation(const char* prefix, const char* name) {
 }
 
 void KROUXMLostream::writePCDATA(const char* text) {
+  Batch batchGuard(this);
   // A "]]" at the end of the previous text still counts when nothing else
   // has been written since.
   int brackets = (tagOpen || closePending || atLineStart) ? 0 : textBrackets;
@@ -206,29 +248,36 @@ void KROUXMLostream::writePCDATA(const char* text) {
 }
 
 void KROUXMLostream::writePCDATA(long value) {
+  Batch batchGuard(this);
   if (tagOpen) closeTag();
   flushPendingStuff(0);
+  drain();
   *out << value;
 }
 
 void KROUXMLostream::writePCDATA(double value) {
+  Batch batchGuard(this);
   if (tagOpen) closeTag();
   flushPendingStuff(0);
+  drain();
   *out << value;
 }
 
 void KROUXMLostream::startCDATAsect() {
+  Batch batchGuard(this);
   if (tagOpen) closeTag();
   flushPendingStuff(0);
   put("<![CDATA[");
 }
 
 void KROUXMLostream::endCDATAsect() {
+  Batch batchGuard(this);
   put("]]>");
   textBrackets = 0;
 }
 
 void KROUXMLostream::flushPendingStuff(int levelDelta) {
+  Batch batchGuard(this);
   textBrackets = 0;
   if (closePending) {
     if (prettyCompactDepth == -1) closePreviousTagNow();
@@ -242,6 +291,7 @@ void KROUXMLostream::flushPendingStuff(int levelDelta) {
 }
 
 void KROUXMLostream::closePreviousTagNow() {
+  Batch batchGuard(this);
   if (closeEmpty) put("/>", 2); else put('>');
   closePending = 0;
   closeEmpty = 0;

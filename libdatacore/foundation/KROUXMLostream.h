@@ -95,6 +95,16 @@ class KROUXMLostream {
   void put(const char* s, std::streamsize n);
   void put(const char* s);
   void put(char c);
+  void send(const char* s, std::streamsize n);
+  void drain();
+  // Drains the batch when the outermost public call returns.
+  struct Batch {
+    explicit Batch(KROUXMLostream* w) : writer(w) { ++writer->batchDepth; }
+    ~Batch() {
+      if (--writer->batchDepth == 0) writer->drain();
+    }
+    KROUXMLostream* writer;
+  };
 
   std::ostream* out;
   int tagOpen;
@@ -107,6 +117,9 @@ class KROUXMLostream {
   long depth;
   long unrecorded;      // open elements deeper than the table
   int textBrackets;     // "]" ending the character data just written (0-2)
+  char batch[256];      // bytes of the current call not yet in the stream
+  std::streamsize batchLen;
+  int batchDepth;
 };
 
 #endif  // KRO_FOUNDATION_KROUXMLOSTREAM_H

@@ -133,6 +133,23 @@ TEST(KROUXMLostream, LastTagEndIsWrittenOnlyByTheFinalFlush) {
   EXPECT_EQ(out.str(), "<E/>\n");
 }
 
+// Callers may write to the stream themselves between calls.
+TEST(KROUXMLostream, DirectStreamWritesStayInOrder) {
+  std::ostringstream out;
+  {
+    KROUXMLostream w(out);
+    w.startElem("A");
+    w.writeAttr("n", 2L);
+    w.closeTag();
+    w.flushPendingStuff(0);
+    out << "raw " << 1.5;
+    w.startElem("B");
+    w.endElem("B");
+    w.endElem("A");
+  }
+  EXPECT_EQ(out.str(), "<A n=\"2\">\nraw 1.5<B/>\n</A>\n");
+}
+
 TEST(KROUXMLostream, Escaping) {
   struct Case {
     const char* what;
