@@ -382,8 +382,8 @@ class KRODMatrix {
         writeRow(out, dense, nbRows);
         break;
       case KRO_MAT_DIAGONAL_CELLS:
-        for (long r = 0; r < nbRows; ++r)
-          if (dense[r] != diagDefault) writeMatCellXML(out, r, r, dense[r]);
+        for (long r = 0; r < diagonalLength(); ++r)
+          if (dense[r] != diagonalArrayDefault()) writeMatCellXML(out, r, r, dense[r]);
         [[fallthrough]];
       case KRO_MAT_CELLS:
         for (long i = 0; i < cellCount; ++i) writeMatCellXML(out, cells[i].row, cells[i].col, cells[i].value);

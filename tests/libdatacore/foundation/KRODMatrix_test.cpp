@@ -312,6 +312,33 @@ TEST_F(KRODMatrixXML, EveryStateWritesItsMatrixElementAndReadsBack) {
   }
 }
 
+// Random matrices, square or not, in whatever state their edits lead to,
+// read back cell for cell.
+TEST_F(KRODMatrixXML, RandomMatricesReadBack) {
+  std::mt19937 gen(5);
+  for (int round = 0; round < 40; ++round) {
+    bool symm = round % 2 == 0;
+    long rows = 2 + round % 5, cols = symm ? rows : rows + round % 3 - 1;
+    std::unique_ptr<KRODMatrix<double>> m, back;
+    if (symm) {
+      m.reset(new KRODSymmMatrix<double>(rows));
+      back.reset(new KRODSymmMatrix<double>(rows));
+    } else {
+      m.reset(new KRODNonSymmMatrix<double>(rows, cols));
+      back.reset(new KRODNonSymmMatrix<double>(rows, cols));
+    }
+    std::uniform_int_distribution<long> r(0, rows - 1), c(0, cols - 1), edits(0, rows * cols / 2);
+    for (long e = edits(gen); e > 0; --e) {
+      long i = r(gen);
+      m->setElement(i, e % 3 == 0 && i < cols ? i : c(gen), 0.5 * (e % 4));
+    }
+    std::string text = save(*m);
+    ASSERT_EQ(0, load(*back, text)) << text;
+    for (long i = 0; i < rows; ++i)
+      for (long j = 0; j < cols; ++j) ASSERT_EQ(m->getElement(i, j), back->getElement(i, j)) << text;
+  }
+}
+
 TEST_F(KRODMatrixXML, RefusedElements) {
   struct Case {
     const char* text;
