@@ -488,12 +488,25 @@ short KRODOMDocument::getNextElementSiblingWithName(const DOM_Node& node, const 
 short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const KROString& name,
                                            DOM_NodeList& list) const {
   if (!isElement(node)) return -2;
-  list = DOM_Element(node).getElementsByTagName(KROStringToDOMString(name).c_str());
+  try {
+    list = DOM_Element(node).getElementsByTagName(KROStringToDOMString(name).c_str());
+  } catch (const xercesc::DOMException&) {
+    return -2;
+  } catch (const xercesc::OutOfMemoryException&) {
+    return -2;
+  }
   return 0;
 }
 
 DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) const {
-  DOM_NodeList list = document.getElementsByTagName(KROStringToDOMString(name).c_str());
+  DOM_NodeList list;
+  try {
+    list = document.getElementsByTagName(KROStringToDOMString(name).c_str());
+  } catch (const xercesc::DOMException&) {
+    return DOM_Element();
+  } catch (const xercesc::OutOfMemoryException&) {
+    return DOM_Element();
+  }
   if (list.getLength() == 0) return DOM_Element();
   if (list.getLength() > 1) {
     KROMsg::getInstance()->iexception(-2, 0, 2498, name.c_str());

@@ -14,30 +14,12 @@
 #include <vector>
 
 #include "libdatacore/foundation/KROMsg.h"
+#include "tests/libdatacore/foundation/KRODOMTestFixture.h"
 
 namespace {
 
-class KRODOMReadersTest : public ::testing::Test {
+class KRODOMReadersTest : public KRODOMTestFixture {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/krodomr_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    msgFile_ = dir_ + "/messages.log";
-    ASSERT_EQ(KROMsg::init(KRO_TEST_CATALOG, msgFile_.c_str()), 0);
-  }
-  void TearDown() override {
-    KROMsg::exit();
-    unlink(msgFile_.c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string messages() const {
-    std::ifstream in(msgFile_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   // Parses xml into doc_ and returns its root element.
   DOM_Node root(const std::string& xml) {
     KRODMemData mem{reinterpret_cast<const unsigned char*>(xml.data()),
@@ -52,8 +34,6 @@ class KRODOMReadersTest : public ::testing::Test {
   }
 
   KRODOMDocument doc_;
-  std::string dir_;
-  std::string msgFile_;
 };
 
 TEST_F(KRODOMReadersTest, ChildAndSiblingSearch) {

@@ -13,26 +13,14 @@
 #include <string>
 
 #include "libdatacore/foundation/KROMsg.h"
+#include "tests/libdatacore/foundation/KRODOMTestFixture.h"
 
 namespace {
 
 const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\r\n";
 
-class KRODOMUTF16BETest : public ::testing::Test {
+class KRODOMUTF16BETest : public KRODOMTestFixture {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/krodomu_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    msgFile_ = dir_ + "/messages.log";
-    ASSERT_EQ(KROMsg::init(KRO_TEST_CATALOG, msgFile_.c_str()), 0);
-  }
-  void TearDown() override {
-    KROMsg::exit();
-    unlink(msgFile_.c_str());
-    rmdir(dir_.c_str());
-  }
-
   // Re-serialises xml; returns the output as UTF-16 units and checks the
   // byte layout on the way.
   std::u16string save(const std::string& xml, short expectedRc, KRODOMDocument& doc,
@@ -57,8 +45,6 @@ class KRODOMUTF16BETest : public ::testing::Test {
     return save(xml, 0, doc);
   }
 
-  std::string dir_;
-  std::string msgFile_;
 };
 
 std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }

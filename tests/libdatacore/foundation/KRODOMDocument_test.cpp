@@ -13,31 +13,13 @@
 #include <string>
 
 #include "libdatacore/foundation/KROMsg.h"
+#include "tests/libdatacore/foundation/KRODOMTestFixture.h"
 #include "libdatacore/foundation/KROQuxenTerminater.h"
 
 namespace {
 
-class KRODOMDocumentTest : public ::testing::Test {
+class KRODOMDocumentTest : public KRODOMTestFixture {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/krodom_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    msgFile_ = dir_ + "/messages.log";
-    ASSERT_EQ(KROMsg::init(KRO_TEST_CATALOG, msgFile_.c_str()), 0);
-  }
-  void TearDown() override {
-    KROMsg::exit();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
-
-  std::string messages() const {
-    std::ifstream in(msgFile_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   size_t count(const std::string& text, const std::string& what) const {
     size_t n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
@@ -56,9 +38,6 @@ class KRODOMDocumentTest : public ::testing::Test {
                     static_cast<unsigned int>(xml.size()), "model.xml"};
     return KRODOMDocument::parseDocument(mem, validate, &context, doc);
   }
-
-  std::string dir_;
-  std::string msgFile_;
 };
 
 TEST_F(KRODOMDocumentTest, DeclaredEncodingIsRecorded) {

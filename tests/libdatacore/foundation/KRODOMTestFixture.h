@@ -1,0 +1,43 @@
+// Shared fixture of the document tests: a message facility writing into a
+// message file of its own, which the tests read back.
+#ifndef KRO_TESTS_FOUNDATION_KRODOMTESTFIXTURE_H
+#define KRO_TESTS_FOUNDATION_KRODOMTESTFIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "libdatacore/foundation/KROMsg.h"
+
+class KRODOMTestFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/krodom_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    msgFile_ = dir_ + "/messages.log";
+    ASSERT_EQ(KROMsg::init(KRO_TEST_CATALOG, msgFile_.c_str()), 0);
+  }
+  void TearDown() override {
+    KROMsg::exit();
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+
+  // Everything reported so far.
+  std::string messages() const {
+    std::ifstream in(msgFile_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir_;
+  std::string msgFile_;
+};
+
+#endif  // KRO_TESTS_FOUNDATION_KRODOMTESTFIXTURE_H
