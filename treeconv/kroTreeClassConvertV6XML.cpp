@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <locale>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -31,6 +32,8 @@ bool isSameFile(FILE* in, const char* path) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+short convert(const char* inputFile, const char* outputFile);
+
 }  // namespace
 
 short workXML(FILE* file, KROUXMLostream& out) {
@@ -50,11 +53,23 @@ short workXML(FILE* file, KROUXMLostream& out) {
   return rc;
 }
 
+// No exception leaves the exported function: its callers may be C code.
 extern "C" short kroTreeClassConvertV6XML(const char* inputFile, const char* outputFile) {
+  try {
+    return convert(inputFile, outputFile);
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+}
+
+namespace {
+
+short convert(const char* inputFile, const char* outputFile) {
   FILE* in = std::fopen(inputFile, "r");
   if (in == nullptr) return reportFile(inputFile);
+  std::unique_ptr<FILE, int (*)(FILE*)> input(in, &std::fclose);
   if (isSameFile(in, outputFile)) {
-    std::fclose(in);
+    input.reset();
     return reportFile(outputFile);
   }
 
@@ -63,7 +78,7 @@ extern "C" short kroTreeClassConvertV6XML(const char* inputFile, const char* out
   os.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
   os.open(outputFile, std::ios::out | std::ios::trunc);
   if (!os.is_open()) {
-    std::fclose(in);
+    input.reset();
     return reportFile(outputFile);
   }
   // Numbers in the document: "C" form whatever the caller's locale, reals
@@ -76,15 +91,17 @@ extern "C" short kroTreeClassConvertV6XML(const char* inputFile, const char* out
     KROUXMLostream writer(os);
     rc = workXML(in, writer);
   }
-  std::fclose(in);
+  input.reset();
   os.close();
-  if (os.fail()) {
-    // A document cut short by a write error (a full disk) must not stay
-    // behind looking like a result.
+  if (os.fail()) rc = KROMsg::combineRc(rc, reportFile(outputFile));
+  if (rc < 0) {
+    // A document cut short (a full disk, no memory left) must not stay
+    // behind looking like a result: the output is left empty.
     if (truncate(outputFile, 0) != 0) {
       // Nothing more to do for a device or a pipe.
     }
-    rc = KROMsg::combineRc(rc, reportFile(outputFile));
   }
   return rc;
 }
+
+}  // namespace
