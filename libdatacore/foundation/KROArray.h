@@ -55,8 +55,10 @@ class KROArray {
 
   // Makes the capacity at least count + k, doubling it as often as needed.
   void grow(long k) {
-    if (k <= 0 || count + k <= capacity) return;
     const long maxCapacity = std::numeric_limits<long>::max() / 2;
+    if (k <= 0) return;
+    if (k > maxCapacity - count) throw std::bad_alloc();  // no slot count that large
+    if (count + k <= capacity) return;
     long newCapacity = capacity;
     while (newCapacity < count + k) {
       if (newCapacity > maxCapacity) throw std::bad_alloc();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <new>
 #include <vector>
 
 #include "libdatacore/foundation/KROString.h"
@@ -43,6 +45,11 @@ TEST(KROArray, InsertPastTheEndLeavesInitValueGap) {
   EXPECT_EQ(contents(a), (std::vector<long>{-1, 4, -1, -1, -1, -1, 9}));
   a.addAtPosition(-1, 3);  // ignored
   EXPECT_EQ(a.numberOfElements(), 7);
+  // A position no buffer can reach fails before anything is allocated.
+  EXPECT_THROW(a.addAtPosition(LONG_MAX, 1), std::bad_alloc);
+  EXPECT_THROW(a.grow(LONG_MAX), std::bad_alloc);
+  EXPECT_EQ(a.numberOfElements(), 7);
+  EXPECT_EQ(a.size(), 8);
 }
 
 TEST(KROArray, AppendingManyKeepsOrderAndDoubles) {
