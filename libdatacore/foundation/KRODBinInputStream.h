@@ -8,7 +8,9 @@
 
 #include <xercesc/util/BinInputStream.hpp>
 
-class KRODBinInputStream : public xercesc::BinInputStream {
+#include "libdatacore/foundation/KROQuxenTerminater.h"
+
+class KRODBinInputStream : private KROQuxenUser, public xercesc::BinInputStream {
  public:
   explicit KRODBinInputStream(const char* fileName);
   KRODBinInputStream(const KRODBinInputStream&) = delete;

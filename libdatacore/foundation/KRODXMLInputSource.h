@@ -1,12 +1,15 @@
 // KRODXMLInputSource: input source of the XML library over a named file,
 // identified by the file name. Each makeStream call hands the library a new
-// KRODBinInputStream, which the library owns.
+// KRODBinInputStream, which the library owns. While a source or stream
+// lives the XML library is not terminated.
 #ifndef KRO_FOUNDATION_KRODXMLINPUTSOURCE_H
 #define KRO_FOUNDATION_KRODXMLINPUTSOURCE_H
 
 #include <xercesc/sax/InputSource.hpp>
 
-class KRODXMLInputSource : public xercesc::InputSource {
+#include "libdatacore/foundation/KROQuxenTerminater.h"
+
+class KRODXMLInputSource : private KROQuxenUser, public xercesc::InputSource {
  public:
   explicit KRODXMLInputSource(const char* fileName);
   KRODXMLInputSource(const KRODXMLInputSource&) = delete;
