@@ -111,8 +111,7 @@ void BM_WriteDocument(benchmark::State& state) {
     state.SkipWithError("tree unreadable");
     return;
   }
-  tree->modelName = new char[5]{'b', 'e', 'n', 'c', 'h'};
-  tree->modelName[4] = '\0';
+  tree->modelName = const_cast<char*>("bench");
   std::vector<char> buffer(1 << 16);
   for (auto _ : state) {
     std::ofstream os;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <cstddef>
+#include <memory>
 #include <new>
 #include <sys/types.h>
 #include <utility>
@@ -52,7 +54,43 @@ const char* const kroPrunedTreeKeyword = "KROSLIQLABEL___  pruned.tree";
 const char* const kroUnprunedTreeKeyword = "KROSLIQLABEL___ unpruned.tree";
 const char* const kroModelNameKeyword = "KRO-CLASSIFICATION-RESULTS";
 
+// Memory of one tree: every node, text and array of a TREE is carved from
+// blocks that the tree frees at once, so that a tree of a million nodes
+// costs a few hundred block allocations and no walk to free it.
+struct TreeArena {
+  static const size_t blockSize = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* next = nullptr;
+  size_t left = 0;
+
+  void* allocate(size_t n) {
+    const size_t align = alignof(std::max_align_t);
+    n = (n + align - 1) / align * align;
+    if (n > left) {
+      size_t size = n > blockSize / 4 ? n : blockSize;
+      blocks.emplace_back(new char[size]);
+      char* block = blocks.back().get();
+      if (size != blockSize) return block;  // a large array gets a block of its own
+      next = block;
+      left = size;
+    }
+    void* p = next;
+    next += n;
+    left -= n;
+    return p;
+  }
+};
+
 namespace {
+
+// The integer at the start of `text` after blanks, as "%d" reads it.
+bool leadingInt(const char* text, int& value) {
+  char* end;
+  long v = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  value = static_cast<int>(v);
+  return true;
+}
 
 // The reader's line buffer: lines of any length are read whole. `scratch`
 // takes the next line, so that a failed read leaves `buffer` as it was.
@@ -110,9 +148,25 @@ int readWholeLine(FILE* file) {
   return 1;
 }
 
-char* copyText(const char* text) {
+// The node lines are read with the conversions of scanf ("%d" is strtol in
+// base 10 after blanks, "%lf" is strtod) without its per-call cost.
+// Reads `keyword` at `text` and the integer after it ("points %d").
+bool keywordInt(const char* text, const char* keyword, int& value) {
+  size_t n = std::strlen(keyword);
+  if (std::strncmp(text, keyword, n) != 0) return false;
+  return leadingInt(text + n, value);
+}
+
+template <class T>
+T* allocArray(TREE* tree, size_t n) {
+  return static_cast<T*>(tree->arena->allocate(sizeof(T) * (n > 0 ? n : 1)));
+}
+
+TREENODE* newNode(TREE* tree) { return new (tree->arena->allocate(sizeof(TREENODE))) TREENODE(); }
+
+char* copyText(TREE* tree, const char* text) {
   size_t n = std::strlen(text);
-  char* copy = new char[n + 1];
+  char* copy = allocArray<char>(tree, n + 1);
   std::memcpy(copy, text, n + 1);
   return copy;
 }
@@ -120,35 +174,20 @@ char* copyText(const char* text) {
 // Reads `n` whole lines into a new array of copies. The array grows with
 // the lines actually read, so a count larger than the file holds costs no
 // more than the file. Null with `ok` 0 when the file ends first.
-char** readLines(FILE* file, int n, int& ok) {
+char** readLines(FILE* file, TREE* tree, int n, int& ok) {
   ok = 1;
   if (n < 1) return nullptr;
   std::vector<char*> lines;
   for (int i = 0; i < n; ++i) {
     if (!readWholeLine(file)) {
-      for (char* l : lines) delete[] l;
       ok = 0;
       return nullptr;
     }
-    lines.push_back(copyText(buffer));
+    lines.push_back(copyText(tree, buffer));
   }
-  char** result = new char*[lines.size()];
+  char** result = allocArray<char*>(tree, lines.size());
   std::memcpy(result, lines.data(), lines.size() * sizeof(char*));
   return result;
-}
-
-void deleteTexts(char** texts, int n) {
-  if (texts == nullptr) return;
-  for (int i = 0; i < n; ++i) delete[] texts[i];
-  delete[] texts;
-}
-
-void deleteNode(TREENODE* node) {
-  delete[] node->label;
-  delete[] node->splitField;
-  deleteTexts(node->values, node->numValues);
-  delete[] node->classCounts;
-  delete node;
 }
 
 // The feature lines after the header line: name line, type line and the
@@ -159,7 +198,7 @@ int readFeatures(FILE* file, TREE* tree, int numFeatures) {
   int ok = 1;
   for (int f = 0; ok && f < numFeatures; ++f) {
     if (!readWholeLine(file)) { ok = 0; break; }
-    names.push_back(copyText(buffer));
+    names.push_back(copyText(tree, buffer));
     int type = 0;
     int n = 0;
     if (!readLine(file) || std::sscanf(buffer, "%d", &type) != 1) { ok = 0; break; }
@@ -178,9 +217,8 @@ int readFeatures(FILE* file, TREE* tree, int numFeatures) {
         if (std::sscanf(buffer, "%d %d", &type, &n) != 2) { ok = 0; break; }
         // Every node carries numClasses counts, one per label.
         if (n < tree->numClasses) { ok = 0; break; }
-        char** labels = readLines(file, n, ok);
+        char** labels = readLines(file, tree, n, ok);
         if (!ok) break;
-        deleteTexts(tree->classLabels, tree->numClassLabels);
         tree->classLabels = labels;
         tree->numClassLabels = n < 1 ? 0 : n;
         break;
@@ -194,10 +232,9 @@ int readFeatures(FILE* file, TREE* tree, int numFeatures) {
         break;
     }
   }
-  // Names and types so far belong to the tree, so that deleteTree frees them.
   size_t count = names.size();
-  tree->featureNames = new char*[count > 0 ? count : 1];
-  tree->featureTypes = new int[count > 0 ? count : 1];
+  tree->featureNames = allocArray<char*>(tree, count);
+  tree->featureTypes = allocArray<int>(tree, count);
   for (size_t i = 0; i < count; ++i) {
     tree->featureNames[i] = names[i];
     tree->featureTypes[i] = i < types.size() ? types[i] : 0;
@@ -210,16 +247,17 @@ int readFeatures(FILE* file, TREE* tree, int numFeatures) {
 // left to the caller.
 int readNodeLines(FILE* file, TREE* tree, TREENODE* node) {
   if (!readWholeLine(file)) return 0;
-  node->label = copyText(buffer);
+  node->label = copyText(tree, buffer);
 
   if (!readLine(file)) return 0;
   if (tree->kind == 1) {
-    if (std::sscanf(buffer, "points %d", &node->points) != 1) return 0;
+    if (!keywordInt(buffer, "points", node->points)) return 0;
     const char* p = std::strstr(buffer, "distribution");
     if (p == nullptr) return 0;
     p += std::strlen("distribution");
     if (tree->numClasses > 0) {
-      node->classCounts = new int[tree->numClasses]();
+      node->classCounts = allocArray<int>(tree, static_cast<size_t>(tree->numClasses));
+      std::memset(node->classCounts, 0, sizeof(int) * static_cast<size_t>(tree->numClasses));
       for (int i = 0; i < tree->numClasses; ++i) {
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '\0' || *p == '\n' || *p == '\r') return 0;
@@ -229,7 +267,7 @@ int readNodeLines(FILE* file, TREE* tree, TREENODE* node) {
       }
     }
     const char* c = std::strstr(buffer, "children");
-    if (c == nullptr || std::sscanf(c, "children %d", &node->children) != 1) return 0;
+    if (c == nullptr || !keywordInt(c, "children", node->children)) return 0;
   } else if (tree->kind == 2) {
     float error, sum, sqSum;
     if (std::sscanf(buffer, "points %d error %f sum %f sqSum %f children %d", &node->points,
@@ -241,14 +279,14 @@ int readNodeLines(FILE* file, TREE* tree, TREENODE* node) {
   if (node->children != 2) return 1;
 
   if (!readWholeLine(file)) return 0;
-  node->splitField = copyText(buffer);
+  node->splitField = copyText(tree, buffer);
 
   if (!readWholeLine(file)) return 0;
   if (std::strncmp(buffer, " in ", 4) == 0) {
     node->splitKind = 1;
-    if (std::sscanf(buffer, " in %d", &node->numValues) != 1) return 0;
+    if (!leadingInt(buffer + 4, node->numValues)) return 0;
     int ok = 1;
-    node->values = readLines(file, node->numValues, ok);
+    node->values = readLines(file, tree, node->numValues, ok);
     if (!ok) node->numValues = 0;
     return ok;
   }
@@ -256,7 +294,9 @@ int readNodeLines(FILE* file, TREE* tree, TREENODE* node) {
     node->splitKind = 2;
     // The threshold starts at the fourth character: " <" and one more.
     if (std::strlen(buffer) < 3) return 0;
-    return std::sscanf(buffer + 3, "%lf", &node->threshold) == 1;
+    char* end;
+    node->threshold = std::strtod(buffer + 3, &end);
+    return end != buffer + 3;
   }
   return 0;
 }
@@ -300,8 +340,8 @@ int readTreeNode(FILE* file, TREE* tree, TREENODE* node) {
     }
     if (!readNodeLines(file, tree, p.node)) return 0;
     if (p.node->children == 2) {
-      p.node->left = new TREENODE();
-      p.node->right = new TREENODE();
+      p.node->left = newNode(tree);
+      p.node->right = newNode(tree);
       todo.push_back({p.node->right, p.level + 1});
       todo.push_back({p.node->left, p.level + 1});
     }
@@ -314,6 +354,7 @@ TREE* LoadTree(FILE* file, const char* keyword) {
   TREE* tree = nullptr;
   try {
     tree = new TREE();
+    tree->arena = new TreeArena();
     lineNum = 0;
     int ok = findKeywordLine(file, keyword);
     for (int i = 0; ok && i < 5; ++i) ok = skipLine(file);
@@ -322,7 +363,7 @@ TREE* LoadTree(FILE* file, const char* keyword) {
     if (ok) ok = readFeatures(file, tree, tree->numFeatures);
     if (ok) ok = skipLine(file);
     if (ok) {
-      tree->root = new TREENODE();
+      tree->root = newNode(tree);
       ok = readTreeNode(file, tree, tree->root);
     }
     if (ok) return tree;
@@ -349,8 +390,8 @@ int LoadTreeModelName(FILE* file, TREE* tree, const char* keyword) {
   }
   readLine(file);
   rm_cr(buffer);
-  delete[] tree->modelName;
-  tree->modelName = copyText(buffer);
+  if (tree->arena == nullptr) tree->arena = new TreeArena();
+  tree->modelName = copyText(tree, buffer);
   return 1;
 }
 
@@ -358,18 +399,6 @@ int LoadPrunedTreeStatistics(FILE* /*file*/, TREE* /*tree*/) { return 0; }
 
 void deleteTree(TREE* tree) {
   if (tree == nullptr) return;
-  std::vector<TREENODE*> todo;
-  if (tree->root != nullptr) todo.push_back(tree->root);
-  while (!todo.empty()) {
-    TREENODE* n = todo.back();
-    todo.pop_back();
-    if (n->left != nullptr) todo.push_back(n->left);
-    if (n->right != nullptr) todo.push_back(n->right);
-    deleteNode(n);
-  }
-  deleteTexts(tree->classLabels, tree->numClassLabels);
-  deleteTexts(tree->featureNames, tree->numFeatures);
-  delete[] tree->featureTypes;
-  delete[] tree->modelName;
+  delete tree->arena;
   delete tree;
 }

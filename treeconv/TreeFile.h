@@ -11,9 +11,11 @@
 
 #include <cstdio>
 
+struct TreeArena;
+
 // One node of a decision tree. A node has subtrees only when `children` is
 // exactly 2; `left` holds the records that satisfy the split, `right` the
-// others. Owns its texts, its values, its class counts and both children.
+// others. Its texts, values, class counts and children belong to its tree.
 struct TREENODE {
   char* label = nullptr;       // the node's score
   char* splitField = nullptr;  // field tested by the split (two children only)
@@ -28,8 +30,8 @@ struct TREENODE {
   int* classCounts = nullptr;  // numClasses counts (classification trees only)
 };
 
-// A decision tree with its fields. Owns everything it points to; release
-// it with deleteTree.
+// A decision tree with its fields. Owns everything it points to, nodes
+// included, in its arena; release it with deleteTree, never a part alone.
 struct TREE {
   int kind = 0;                  // 0 no class field read, 1 classification, 2 regression
   int numClasses = 0;            // from the header line: counts per node
@@ -41,6 +43,7 @@ struct TREE {
                                  // 4 predicted continuous field
   TREENODE* root = nullptr;
   char* modelName = nullptr;
+  TreeArena* arena = nullptr;    // the memory of everything above
 };
 
 // Deepest tree the reader accepts (the root is level 1).

@@ -26,19 +26,6 @@ KROUXMLostream::~KROUXMLostream() { flushPendingStuff(0); }
 // The bytes of one call are gathered in `batch` and handed to the stream's
 // buffer at once when the call returns (Batch), so that text written to the
 // stream between calls stays in order; a short write marks the stream bad.
-void KROUXMLostream::put(const char* s, std::streamsize n) {
-  if (n <= 0) return;
-  if (n > static_cast<std::streamsize>(sizeof batch) - batchLen) {
-    drain();
-    if (n > static_cast<std::streamsize>(sizeof batch)) {
-      send(s, n);
-      return;
-    }
-  }
-  std::memcpy(batch + batchLen, s, static_cast<size_t>(n));
-  batchLen += n;
-}
-
 void KROUXMLostream::send(const char* s, std::streamsize n) {
   if (!out->good()) return;
   std::streambuf* sb = out->rdbuf();
@@ -50,9 +37,15 @@ void KROUXMLostream::drain() {
   batchLen = 0;
 }
 
-void KROUXMLostream::put(const char* s) { put(s, static_cast<std::streamsize>(std::strlen(s))); }
-
-void KROUXMLostream::put(char c) { put(&c, 1); }
+void KROUXMLostream::putLong(const char* s, std::streamsize n) {
+  drain();
+  if (n > static_cast<std::streamsize>(sizeof batch)) {
+    send(s, n);
+  } else {
+    std::memcpy(batch, s, static_cast<size_t>(n));
+    batchLen = n;
+  }
+}
 
 void KROUXMLostream::writeXMLdecl() {
   Batch batchGuard(this);

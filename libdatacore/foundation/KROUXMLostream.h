@@ -27,6 +27,7 @@
 // the layout modes still end with the element that began them.
 // One writer per document; not for sharing between threads.
 
+#include <cstring>
 #include <ostream>
 
 class KROUXMLostream {
@@ -92,9 +93,21 @@ class KROUXMLostream {
   long level() const { return depth + unrecorded; }
   void endModes();
   void writeEscaped(const char* text, bool attribute, int brackets);
-  void put(const char* s, std::streamsize n);
-  void put(const char* s);
-  void put(char c);
+  void put(const char* s, std::streamsize n) {
+    if (n <= 0) return;
+    if (n > static_cast<std::streamsize>(sizeof batch) - batchLen) {
+      putLong(s, n);
+      return;
+    }
+    std::memcpy(batch + batchLen, s, static_cast<size_t>(n));
+    batchLen += n;
+  }
+  void put(const char* s) { put(s, static_cast<std::streamsize>(std::strlen(s))); }
+  void put(char c) {
+    if (batchLen == static_cast<std::streamsize>(sizeof batch)) drain();
+    batch[batchLen++] = c;
+  }
+  void putLong(const char* s, std::streamsize n);
   void send(const char* s, std::streamsize n);
   void drain();
   // Drains the batch when the outermost public call returns.
