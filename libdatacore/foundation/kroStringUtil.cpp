@@ -157,12 +157,11 @@ int kroStringToInteger(const char* s, int& ok) {
   char* end = nullptr;
   double d = std::strtod(s, &end);
   bool rangeError = errno == ERANGE;
-  bool converted = end != s;
   errno = 0;
   long l = std::strtol(s, nullptr, 10);
   bool intRange = errno != ERANGE && l >= INT_MIN && l <= INT_MAX;
   int value = l < INT_MIN ? INT_MIN : l > INT_MAX ? INT_MAX : static_cast<int>(l);
-  if (converted && !rangeError && intRange && kroIsNullOrOnlyBlanks(end) &&
+  if (!rangeError && intRange && kroIsNullOrOnlyBlanks(end) &&
       d - static_cast<double>(value) == 0.0)
     ok = 1;
   return value;
@@ -174,7 +173,7 @@ double kroStringToReal(const char* s, int& ok) {
   errno = 0;
   char* end = nullptr;
   double d = std::strtod(s, &end);
-  if (end != s && errno != ERANGE && kroIsNullOrOnlyBlanks(end)) ok = 1;
+  if (errno != ERANGE && kroIsNullOrOnlyBlanks(end)) ok = 1;
   return d;
 }
 

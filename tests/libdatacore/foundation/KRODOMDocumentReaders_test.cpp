@@ -105,7 +105,7 @@ TEST_F(KRODOMReadersTest, AttributeReaders) {
   };
   const IntCase ints[] = {
       {"i", 0, 12},    {"r", 0, 12},   {"e", -2, 5},   {"x", -2, 5},
-      {"neg", 0, -7}, {"big", -2, 5}, {"missing", -2, 5},
+      {"neg", 0, -7}, {"big", -2, 5}, {"missing", -2, 5}, {"empty", 0, 0},
   };
   for (const IntCase& c : ints) {
     long v = 5;

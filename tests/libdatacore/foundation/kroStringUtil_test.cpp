@@ -114,8 +114,8 @@ TEST(kroStringToInteger, Cases) {
     int value;
   } cases[] = {
       {"12", 1, 12},      {" 12 ", 1, 12},     {"12.0", 1, 12},        {"-7", 1, -7},
-      {"12.5", 0, 12},    {"1e3", 0, 1},       {"12x", 0, 12},         {"", 0, 0},
-      {"  ", 0, 0},       {"abc", 0, 0},       {"2147483647", 1, 2147483647},
+      {"12.5", 0, 12},    {"1e3", 0, 1},       {"12x", 0, 12},         {"", 1, 0},
+      {"  ", 1, 0},       {"abc", 0, 0},       {"2147483647", 1, 2147483647},
       {"2147483648", 0, 2147483647},           {"-99999999999", 0, -2147483647 - 1},
   };
   for (const auto& c : cases) {
@@ -135,7 +135,7 @@ TEST(kroStringToReal, StrtodWithBlankRest) {
   kroStringToReal("2.5x", ok);
   EXPECT_EQ(ok, 0);
   kroStringToReal("", ok);
-  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(ok, 1);
   kroStringToReal("1e999", ok);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(kroStringToReal(nullptr, ok), 0.0);
