@@ -93,9 +93,9 @@ std::string section(const std::string& header, const std::string& features,
 
 TEST_F(Convert, SampleFile) {
   std::string out = dir + "/credit.xml";
-  EXPECT_EQ(convert(KRO_TEST_DATA_DIR "/../../samples/credit.tree", out), 0);
+  EXPECT_EQ(convert(KRO_TEST_SAMPLES_DIR "/credit.tree", out), 0);
   EXPECT_EQ(err, "");
-  EXPECT_EQ(readFile(out), readFile(KRO_TEST_DATA_DIR "/../../samples/credit.xml"));
+  EXPECT_EQ(readFile(out), readFile(KRO_TEST_SAMPLES_DIR "/credit.xml"));
   EXPECT_TRUE(xmllintAccepts(out));
 }
 
@@ -194,7 +194,7 @@ TEST_F(Convert, Documents) {
 }
 
 TEST_F(Convert, FileErrors) {
-  std::string sample = KRO_TEST_DATA_DIR "/../../samples/credit.tree";
+  std::string sample = KRO_TEST_SAMPLES_DIR "/credit.tree";
   std::string out = dir + "/out.xml";
 
   std::string missing = dir + "/missing.tree";

@@ -3,6 +3,7 @@
 foreach(t treeconv_TreeFile_test treeconv_kroTreeClassConvertV6XML_test treeconv_treeconv_test)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE treeconv_objects)
+    target_compile_definitions(${t} PRIVATE KRO_TEST_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
     add_dependencies(${t} treeconv)
   endif()
 endforeach()

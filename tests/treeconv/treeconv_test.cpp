@@ -14,7 +14,7 @@
 namespace {
 
 const char* const kProgram = KRO_TEST_BUILD_DIR "/treeconv/treeconv";
-const std::string kSample = KRO_TEST_DATA_DIR "/../../samples/credit.tree";
+const std::string kSample = KRO_TEST_SAMPLES_DIR "/credit.tree";
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,7 +77,7 @@ TEST(Treeconv, ExitCodes) {
 
   Outcome r = run({"treeconv", kSample.c_str(), out.c_str()});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(readFile(out), readFile(KRO_TEST_DATA_DIR "/../../samples/credit.xml"));
+  EXPECT_EQ(readFile(out), readFile(KRO_TEST_SAMPLES_DIR "/credit.xml"));
 
   // A regression tree converts with a warning code: exit 0.
   std::string regression = dir + "/regression.tree";
