@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs all tests: once in the normal
+# Installs what is needed, builds (benchmarks compiled, not run), and runs
+# all tests: once in the normal
 # build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRO_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
