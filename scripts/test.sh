@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds (benchmarks compiled, not run), and runs
-# all tests: once in the normal
-# build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, builds (the benchmarks are compiled, not run), and
+# runs all tests: once in the normal build and once with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
