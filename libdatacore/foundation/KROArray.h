@@ -75,7 +75,10 @@ class KROArray {
   // the gap keeps the init value. A negative i does nothing.
   void addAtPosition(long i, T v) {
     if (i < 0) return;
-    grow(i - count + 1 > 1 ? i - count + 1 : 1);
+    // Slots needed beyond the count; i - count cannot overflow, one more can.
+    const long beyond = i - count;
+    if (beyond >= std::numeric_limits<long>::max() / 2) throw std::bad_alloc();
+    grow(beyond >= 1 ? beyond + 1 : 1);
     if (i < count) {
       for (long j = count; j > i; --j) elements[j] = elements[j - 1];
       elements[i] = v;

@@ -50,6 +50,12 @@ TEST(KROArray, InsertPastTheEndLeavesInitValueGap) {
   EXPECT_THROW(a.grow(LONG_MAX), std::bad_alloc);
   EXPECT_EQ(a.numberOfElements(), 7);
   EXPECT_EQ(a.size(), 8);
+  // The same on an empty array, where the slot count itself would overflow.
+  KROArray<long> empty(0, 2);
+  EXPECT_THROW(empty.addAtPosition(LONG_MAX, 1), std::bad_alloc);
+  EXPECT_THROW(empty.replaceAtPosition(LONG_MAX, 1), std::bad_alloc);
+  EXPECT_EQ(empty.numberOfElements(), 0);
+  EXPECT_EQ(empty.size(), 2);
 }
 
 TEST(KROArray, AppendingManyKeepsOrderAndDoubles) {
