@@ -7,7 +7,6 @@
 
 #include <unicode/uchar.h>
 #include <xercesc/dom/DOMDocumentType.hpp>
-#include <xercesc/dom/DOMEntity.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -230,20 +229,6 @@ bool openNode(std::u16string& out, const DOMNode* node) {
       appendText(out, node->getNodeValue());
       appendAscii(out, "-->");
       return false;
-    case DOMNode::ENTITY_NODE: {
-      // <!ENTITY name PUBLIC "p" SYSTEM "s" NDATA "n">CR LF, each part only
-      // when present.
-      auto entity = static_cast<const xercesc::DOMEntity*>(node);
-      appendAscii(out, "<!ENTITY ");
-      appendText(out, entity->getNodeName());
-      if (hasText(entity->getPublicId())) appendQuoted(out, " PUBLIC ", entity->getPublicId());
-      if (hasText(entity->getSystemId())) appendQuoted(out, " SYSTEM ", entity->getSystemId());
-      if (hasText(entity->getNotationName())) {
-        appendQuoted(out, " NDATA ", entity->getNotationName());
-      }
-      appendAscii(out, ">\r\n");
-      return false;
-    }
     default:
       std::cout << "Unrecognized node type = " << static_cast<int>(node->getNodeType())
                 << std::endl;

@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include <xercesc/dom/DOMDocumentType.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+
 #include "libdatacore/foundation/KROMsg.h"
 #include "tests/libdatacore/foundation/KRODOMTestFixture.h"
 
@@ -145,15 +148,27 @@ TEST_F(KRODOMUTF16BETest, SaveDOMDataOfSubtreesAndOtherKinds) {
   KRODOMDocument::saveDOMData(text, b);
   EXPECT_STREQ(text.c_str(), "[<b>t</b>");
 
-  // An attribute node has no rule: one line on standard output, nothing written.
+  // Attribute, entity and notation nodes have no rule: one line on standard
+  // output each, nothing written.
+  KRODOMDocument typed;
+  save("<!DOCTYPE a [<!NOTATION gif SYSTEM \"viewer\"><!ENTITY e \"v\">]><a x=\"1\"/>", 0,
+       typed);
+  DOM_Element a = typed.getDOMDocumentElement();
+  auto type = static_cast<xercesc::DOMDocumentType*>(typed.getDOMDocument().getFirstChild().getNode());
+  ASSERT_EQ(type->getNodeType(), xercesc::DOMNode::DOCUMENT_TYPE_NODE);
+  const DOM_Node others[] = {
+      DOM_Node(a.getTree(), a.getAttributeNode(u"x")),
+      DOM_Node(a.getTree(), type->getEntities()->getNamedItem(u"e")),
+      DOM_Node(a.getTree(), type->getNotations()->getNamedItem(u"gif")),
+  };
   std::ostringstream captured;
   std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-  DOM_Element a = doc.getDOMDocumentElement();
   std::u16string units;
-  KRODOMDocument::saveDOMData(units, DOM_Node(a.getTree(), a.getAttributeNode(u"x")));
+  for (const DOM_Node& n : others) KRODOMDocument::saveDOMData(units, n);
   std::cout.rdbuf(old);
   EXPECT_EQ(units, u"");
-  EXPECT_EQ(captured.str(), "Unrecognized node type = 2\n");
+  EXPECT_EQ(captured.str(),
+            "Unrecognized node type = 2\nUnrecognized node type = 6\nUnrecognized node type = 12\n");
 }
 
 TEST_F(KRODOMUTF16BETest, DeepDocumentNeedsNoDeepStack) {
