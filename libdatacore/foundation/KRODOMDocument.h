@@ -93,6 +93,7 @@ class KRODOMDocument {
 
   // ---- accessors ---------------------------------------------------------------
   DOM_Document& getDOMDocument() { return document; }
+  const DOM_Document& getDOMDocument() const { return document; }
   DOM_Element getDOMDocumentElement() const { return document.getDocumentElement(); }
   KROLangContext& getLangContext() { return langContext; }
   KROString& getEncodingStr() { return encodingStr; }

@@ -156,7 +156,8 @@ TEST_F(KRODOMDocumentTest, CopiesAndNodeHandlesKeepTheTreeAlive) {
       KRODOMDocument doc;
       ASSERT_EQ(parse("<PMML><Header copyright=\"x\"/></PMML>", doc), 0);
       copy = doc;
-      EXPECT_EQ(copy.getDOMDocument().getNode(), doc.getDOMDocument().getNode());
+      const KRODOMDocument& readOnly = doc;
+      EXPECT_EQ(copy.getDOMDocument().getNode(), readOnly.getDOMDocument().getNode());
     }
     ASSERT_EQ(copy.getFirstElementChild(copy.getDOMDocumentElement(), header), 0);
   }
