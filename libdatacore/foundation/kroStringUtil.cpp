@@ -303,7 +303,7 @@ static bool kroRealToText(double value, long precision, long width, std::string&
         n = static_cast<long>(text.size());
       }
     }
-    if (n < width + 3) {
+    if (n - width < 3) {  // n < width + 3, without overflow for a huge width
       if (n > width) p -= 1;
     } else {
       p -= 2;

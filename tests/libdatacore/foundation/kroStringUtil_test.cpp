@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +158,7 @@ TEST(kroRealToString, WidthFitting) {
       {1.5e-10, 6, 8, 1, "1.5e-10"},
       {-2.0, 3, 2, 1, "-2"},
       {1.2345678901e200, 100, 10, 1, "1.235e+200"},
+      {0.5, 6, LONG_MAX, 1, "0.5"},  // no overflow in the width arithmetic
   };
   for (const auto& c : cases) {
     char dst[256];
