@@ -7,14 +7,15 @@
 #include <unistd.h>
 
 // SIGEMT is missing on some platforms; the list then has twelve signals.
-const int KROUProcess::endSignals[] = {
+const int KROUProcess__endSigs[] = {
     SIGILL, SIGHUP,  SIGQUIT, SIGTRAP, SIGABRT,
 #ifdef SIGEMT
     SIGEMT,
 #endif
     SIGFPE, SIGSEGV, SIGBUS,  SIGSYS,  SIGTERM, SIGXCPU, SIGXFSZ,
 };
-const int KROUProcess::nbEndSignals = sizeof(endSignals) / sizeof(endSignals[0]);
+const int* const KROUProcess::endSignals = KROUProcess__endSigs;
+const int KROUProcess::nbEndSignals = sizeof(KROUProcess__endSigs) / sizeof(KROUProcess__endSigs[0]);
 
 // The table is a static array, so neither registration nor the handler ever
 // allocates, and the handler never sees memory that is being replaced.

@@ -48,8 +48,9 @@ class KROUProcess {
   // 0, -2 when sending fails, 1 when unblocking fails.
   static short sync_raise(int signal);
 
-  // The terminating signals this platform has, in registration order.
-  static const int endSignals[];
+  // The terminating signals this platform has, in registration order
+  // (KROUProcess__endSigs).
+  static const int* const endSignals;
   static const int nbEndSignals;
 
  private:
@@ -58,5 +59,10 @@ class KROUProcess {
 };
 
 extern "C" void KROUProcess__mySigHandler(int signal);
+
+// The terminating signals: SIGILL, SIGHUP, SIGQUIT, SIGTRAP, SIGABRT, SIGEMT
+// where the platform has it, SIGFPE, SIGSEGV, SIGBUS, SIGSYS, SIGTERM,
+// SIGXCPU, SIGXFSZ; KROUProcess::nbEndSignals entries.
+extern "C" const int KROUProcess__endSigs[];
 
 #endif

@@ -37,7 +37,10 @@ TEST(KROUProcess, TerminatingSignalsOfThisPlatform) {
   EXPECT_EQ(12, KROUProcess::nbEndSignals);
   const int expected[] = {SIGILL,  SIGHUP, SIGQUIT, SIGTRAP, SIGABRT, SIGFPE,
                           SIGSEGV, SIGBUS, SIGSYS,  SIGTERM, SIGXCPU, SIGXFSZ};
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(expected[i], KROUProcess::endSignals[i]);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(expected[i], KROUProcess::endSignals[i]);
+    EXPECT_EQ(expected[i], KROUProcess__endSigs[i]);
+  }
 }
 
 TEST(KROUProcess, SignalOutsideTheTableIsRefused) {
