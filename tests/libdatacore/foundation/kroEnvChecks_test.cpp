@@ -249,11 +249,14 @@ TEST_F(KroEnvChecksTest, AssertionWithoutCallbackWritesStderrAndAborts) {
   EXPECT_EQ("Assert failed: x > 0, file a, line 7", line);
 }
 
-TEST(KroEnvChecks, AssertionGoesToTheInstalledCallback) {
+TEST_F(KroEnvChecksTest, AssertionGoesToTheInstalledCallback) {
+  setenv("TMPDIR", dir_.c_str(), 1);  // keeps the assertion record out of /tmp
   EXPECT_EQ(nullptr, kroSetAssertHandler(recordingCallback));
   EXPECT_EXIT(kroCatchAssertException("p != 0", "b.cpp", 12), ::testing::KilledBySignal(SIGABRT),
               "^callback: p != 0\\|b.cpp\\|12\n$");
   EXPECT_EQ(recordingCallback, kroSetAssertHandler(nullptr));
+  unsetenv("TMPDIR");
+  EXPECT_EQ(1u, entries().size());
 }
 
 }  // namespace
