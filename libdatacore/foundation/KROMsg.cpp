@@ -130,6 +130,16 @@ short KROMsg::iinit(const char* catalogPath, const char* messageFile,
                     KROLocale* locale) {
   setNewHandler();
 
+  // A facility initialised again first lets go of the files and the catalog
+  // it holds, and starts from the state of construction.
+  if (messageStream_ != &std::cerr) delete messageStream_;
+  if (traceStream_ != &std::cerr) delete traceStream_;
+  messageStream_ = &std::cerr;
+  traceStream_ = &std::cerr;
+  if (catalog_) ures_close(catalog_);
+  catalog_ = nullptr;
+  outOfMemoryText_ = KROString();
+
   // Own copies of converter and locale: a later change of the process-wide
   // defaults may close or delete the originals.
   UErrorCode status = U_ZERO_ERROR;

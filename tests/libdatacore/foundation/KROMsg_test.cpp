@@ -245,6 +245,34 @@ TEST_F(KROMsgTest, SecondInitClosesTheFirstFacilitysFiles) {
   }
 }
 
+// iinit run again on the registered facility lets go of the files and the
+// catalog it opened before.
+TEST_F(KROMsgTest, RepeatedIinitOnOneFacilityClosesItsEarlierFiles) {
+  ASSERT_EQ(initWith(1, true), 0);
+  KROMsg* msg = KROMsg::getInstance();
+  std::string msg2 = dir_ + "/again.log", trace2 = dir_ + "/again.trc";
+  ASSERT_EQ(msg->iinit(KRO_TEST_CATALOG, msg2.c_str(), nullptr, 1, trace2.c_str(), nullptr,
+                       nullptr),
+            0);
+  errno = 0;
+  msg->iexception(-2, 0, 2097, "again");
+  EXPECT_EQ(readFile(msgFile_), "");
+  std::vector<std::string> got = lines(readFile(msg2));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], "2097 (E): The message file again cannot be opened for appending.");
+  EXPECT_EQ(lines(readFile(trace2)).size(), 2u);
+
+  for (int fd = 0; fd < 1024; ++fd) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    EXPECT_NE(msgFile_, target);
+    EXPECT_NE(traceFile_, target);
+  }
+}
+
 TEST_F(KROMsgTest, MessageFileThatCannotBeOpenedIsReportedOnStandardError) {
   std::string bad = dir_ + "/missing/dir/m.log";
   testing::internal::CaptureStderr();
