@@ -46,16 +46,18 @@ short reportWithErrno(long msgNo, int err) {
 }  // namespace
 
 void KROMsg::setStatusArgs(const char* const args[9]) {
-  for (int i = 0; i < 9; ++i) {
-    delete[] *statusArgSlots[i];
-    *statusArgSlots[i] = nullptr;
-  }
+  // The new texts are copied before the old ones are freed: a caller may pass
+  // the current arguments (cvCurrentMsgArg1 ...) back to keep them.
+  char* copies[9] = {};
   for (int i = 0; i < 9; ++i) {
     if (!args[i]) continue;
     size_t n = std::strlen(args[i]);
-    char* copy = new char[n + 1];
-    std::memcpy(copy, args[i], n + 1);
-    *statusArgSlots[i] = copy;
+    copies[i] = new char[n + 1];
+    std::memcpy(copies[i], args[i], n + 1);
+  }
+  for (int i = 0; i < 9; ++i) {
+    delete[] *statusArgSlots[i];
+    *statusArgSlots[i] = copies[i];
   }
 }
 

@@ -167,6 +167,27 @@ TEST_F(KROMsgStatusTest, ArgumentsAreCopiedAndNullSlotsStayEmpty) {
   EXPECT_EQ(r.at(16), "");
 }
 
+TEST_F(KROMsgStatusTest, CurrentArgumentsPassedBackAreKept) {
+  ASSERT_EQ(KROMsg::initStatus(statusFile_.c_str(), 0, nullptr, 0), 0);
+  KROMsg::updateStatusMessage(3146, "AGE", "1001", nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr);
+  // A new phase with the message as it stands: the arguments are the class's
+  // own copies.
+  KROMsg::writeStatus(4, 1, 0.5, 0, 0.0, KROMsg::cvCurrentInfoMessageId,
+                      KROMsg::cvCurrentMsgArg1, KROMsg::cvCurrentMsgArg2,
+                      KROMsg::cvCurrentMsgArg3, KROMsg::cvCurrentMsgArg4,
+                      KROMsg::cvCurrentMsgArg5, KROMsg::cvCurrentMsgArg6,
+                      KROMsg::cvCurrentMsgArg7, KROMsg::cvCurrentMsgArg8,
+                      KROMsg::cvCurrentMsgArg9);
+  std::vector<std::string> r = record();
+  ASSERT_EQ(r.size(), 17u);
+  EXPECT_EQ(r[2], "4");
+  EXPECT_EQ(r[7], "3146");
+  EXPECT_EQ(r[8], "AGE");
+  EXPECT_EQ(r[9], "1001");
+  EXPECT_EQ(r[10], "");
+}
+
 TEST_F(KROMsgStatusTest, UncreatableFileIsReportedAndDroppedAtTheNextRewrite) {
   std::string bad = dir_ + "/missing/status";
   EXPECT_EQ(KROMsg::initStatus(bad.c_str(), 1, stack_, 0), -2);
