@@ -1,5 +1,6 @@
 #include "libdatacore/foundation/KROUXMLostream.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -72,8 +73,9 @@ void KROUXMLostream::writePIkro(const char* name, int value) {
   put("<?kro ");
   put(name);
   put("=\"");
-  drain();
-  *out << value;
+  // Plain decimal digits, whatever grouping the stream's locale would add.
+  char digits[16];
+  put(digits, std::snprintf(digits, sizeof digits, "%d", value));
   put("\" ?>");
   if (compactDepth == -1) put('\n');
 }
@@ -312,6 +314,9 @@ void KROUXMLostream::endNesting(const char* name) {
   --depth;
   const char* popped = nestTable[depth];
   if (std::strcmp(popped, name) != 0) {
+    // The end tag written so far comes first, also when the document goes
+    // to standard error itself.
+    drain();
     std::cerr << "NestTable[" << depth << "]=" << popped << "!=" << name << std::endl;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iostream>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -208,6 +209,40 @@ TEST(KROUXMLostream, MismatchedEndIsReportedAndOutputGoesOn) {
       &err);
   EXPECT_EQ(out, "<A>\nx</B>\n");
   EXPECT_EQ(err, "NestTable[0]=A!=B\n");
+}
+
+// A document written to standard error itself: the mismatch line comes
+// after the end tag written so far.
+TEST(KROUXMLostream, MismatchLineKeepsItsPlaceOnTheSameStream) {
+  std::ostringstream capture;
+  std::streambuf* oldErr = std::cerr.rdbuf(capture.rdbuf());
+  {
+    KROUXMLostream w(std::cerr);
+    w.startElem("A");
+    w.writePCDATA("x");
+    w.endElem("B");
+  }
+  std::cerr.rdbuf(oldErr);
+  EXPECT_EQ(capture.str(), "<A>\nx</BNestTable[0]=A!=B\n>\n");
+}
+
+// A locale that groups thousands changes the numbers that take the stream's
+// format, not the value of the processing instruction.
+TEST(KROUXMLostream, ProcessingInstructionValueIsPlainDecimal) {
+  struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::ostringstream out;
+  out.imbue(std::locale(out.getloc(), new Grouping));
+  {
+    KROUXMLostream w(out);
+    w.writePIkro("n", -1234567);
+    w.startElem("E");
+    w.writeAttr("m", 1234L);
+    w.endElem("E");
+  }
+  EXPECT_EQ(out.str(), "<?kro n=\"-1234567\" ?>\n<E m=\"1.234\"/>\n");
 }
 
 // Deeper than the nesting table: no false mismatches, and the
