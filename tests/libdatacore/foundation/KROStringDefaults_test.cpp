@@ -97,6 +97,23 @@ TEST(KROStringUnicode, Utf16InEveryByteOrder) {
   EXPECT_EQ(cached.getRep()->cacheLength, 4u);
 }
 
+TEST(KROStringUnicode, TextCutAtANulKeepsNoStaleUnits) {
+  // The local text ends at the first NUL; the units after it must not stay
+  // cached as if they were part of the text.
+  UConverter& conv = *KROString::getDefaultConverter();
+  const UChar units[] = {u'a', 0, u'b', 0};
+  KROString s(KROUTF16ptr(units), 3, conv);
+  EXPECT_EQ(str(s), "a");
+  EXPECT_EQ(s.numUnits(), 1u);
+  EXPECT_EQ(s.find(KROString("b")), -1);
+  UConverter* latin1 = KROString::createConverter(KROString("ISO-8859-1"));
+  ASSERT_NE(latin1, nullptr);
+  KROString t(KROUTF8ptr("x\0y"), 3, *latin1);
+  EXPECT_EQ(str(t), "x");
+  EXPECT_EQ(t.numUnits(), 1u);
+  KROString::deleteConverter(latin1);
+}
+
 TEST(KROStringUnicode, Utf8IntoAnotherCodePage) {
   UConverter* latin1 = KROString::createConverter(KROString("ISO-8859-1"));
   ASSERT_NE(latin1, nullptr);
