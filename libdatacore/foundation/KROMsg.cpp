@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <locale>
 #include <string>
 
 #include <unicode/calendar.h>
@@ -164,6 +165,9 @@ short KROMsg::iinit(const char* catalogPath, const char* messageFile,
       messageStream_ = &std::cerr;
       return iexception(-2, KRO_COMP_DATA_ACCESS, 2097, messageFile);
     }
+    // Numbers in the entries are written in the "C" form, whatever the
+    // global C++ locale is.
+    file->imbue(std::locale::classic());
     messageStream_ = file;
   } else {
     messageStream_ = &std::cerr;
@@ -176,6 +180,9 @@ short KROMsg::iinit(const char* catalogPath, const char* messageFile,
       traceStream_ = &std::cerr;
       return iexception(-2, KRO_COMP_DATA_ACCESS, 2098, traceFile);
     }
+    // Numbers in the entries are written in the "C" form, whatever the
+    // global C++ locale is.
+    file->imbue(std::locale::classic());
     traceStream_ = file;
   } else {
     traceStream_ = traceLevel > 0 ? &std::cerr : nullptr;

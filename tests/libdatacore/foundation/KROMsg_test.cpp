@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <new>
 #include <regex>
 #include <sstream>
@@ -218,6 +219,31 @@ TEST_F(KROMsgTest, ErrnoBeforeReportWritesSystemLineFirstAndIsCleared) {
   errno = EACCES;
   KROMsg::getInstance()->iexception(-2, 0, 2097, "x");
   EXPECT_EQ(errno, 0);
+}
+
+// A global C++ locale that groups digits does not reach the numbers of the
+// entries in the message and trace files.
+TEST_F(KROMsgTest, EntryNumbersIgnoreTheGlobalLocale) {
+  struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+  short rc = initWith(1, true);
+  errno = EACCES;
+  KROMsg::getInstance()->iexception(-2, 0, 2097, "g.log");
+  KROMsg::getInstance()->itrace(0, 1, 2100, "4096");
+  std::locale::global(previous);
+  ASSERT_EQ(rc, 0);
+
+  std::vector<std::string> m = lines(readFile(msgFile_));
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[1].substr(0, 10), "2097 (E): ");
+  std::vector<std::string> t = lines(readFile(traceFile_));
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[0], std::string("OS 13 ") + std::strerror(EACCES));
+  EXPECT_EQ(t[2].substr(0, 6), "E2097 ");
+  EXPECT_EQ(t[4].substr(0, 9), "2100 (T) ");
 }
 
 TEST_F(KROMsgTest, SecondInitClosesTheFirstFacilitysFiles) {
