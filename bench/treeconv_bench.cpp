@@ -82,7 +82,7 @@ void BM_TreeconvProgram(benchmark::State& state) {
 
 void BM_XmllintNoout(benchmark::State& state) {
   for (auto _ : state) {
-    ChildRun r = runChild({"xmllint", "--noout", "--huge", gDoc});
+    ChildRun r = runChild({"xmllint", "--noout", gDoc});
     if (!r.ok) state.SkipWithError("xmllint failed or is not installed");
     state.SetIterationTime(r.seconds);
     gBestXmllint = std::min(gBestXmllint, r.seconds);
