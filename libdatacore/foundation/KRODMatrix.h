@@ -468,7 +468,10 @@ class KRODMatrix {
     }
     DOM_NodeList matCells;
     doc.getElementsByTagName(matrixElement, KROString("MatCell"), matCells);
-    for (unsigned long i = 0; i < matCells.getLength(); ++i) {
+    // The length of a tag-name list is counted by walking the whole list, and
+    // items are found fastest in order: count once, then walk.
+    unsigned long nbCells = matCells.getLength();
+    for (unsigned long i = 0; i < nbCells; ++i) {
       short rc = readMatCellXML(doc, matCells.item(i));
       if (rc < 0) return rc;
     }

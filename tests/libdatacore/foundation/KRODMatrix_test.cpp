@@ -312,6 +312,43 @@ TEST_F(KRODMatrixXML, EveryStateWritesItsMatrixElementAndReadsBack) {
   }
 }
 
+// A matrix that is not square has no diagonal cells: its sparse forms carry
+// only the off-diagonal default, and (r, r) cells are ordinary cells.
+TEST_F(KRODMatrixXML, MatricesThatAreNotSquareWriteNoDiagonalDefault) {
+  KRODNonSymmMatrix<double> fresh(2, 3);
+  KRODNonSymmMatrix<double> cells(4, 5);
+  cells.setElement(0, 1, 0.5);
+  KRODNonSymmMatrix<double> both(4, 5);
+  both.setElement(1, 1, 2.0);
+  both.setElement(0, 1, 0.5);
+  KRODNonSymmMatrix<double> diag(5, 4);
+  diag.setElement(1, 1, 2.0);
+  struct Case {
+    KRODMatrix<double>* m;
+    KROMATTYPE state;
+    const char* text;
+  } cases[] = {
+      {&fresh, KRO_MAT_DEFAULTS, "<Matrix kind=\"any\" nbRows=\"2\" nbCols=\"3\" offDiagDefault=\"0\"/>\n"},
+      {&cells, KRO_MAT_CELLS,
+       "<Matrix kind=\"any\" nbRows=\"4\" nbCols=\"5\" offDiagDefault=\"0\">"
+       "<MatCell row=\"0\" col=\"1\">0.5</MatCell></Matrix>\n"},
+      {&both, KRO_MAT_DIAGONAL_CELLS,
+       "<Matrix kind=\"any\" nbRows=\"4\" nbCols=\"5\" offDiagDefault=\"0\">"
+       "<MatCell row=\"1\" col=\"1\">2</MatCell><MatCell row=\"0\" col=\"1\">0.5</MatCell></Matrix>\n"},
+      {&diag, KRO_MAT_DIAGONAL,
+       "<Matrix kind=\"diagonal\" nbRows=\"5\" nbCols=\"4\" offDiagDefault=\"0\">"
+       "<Array n=\"5\" type=\"real\"> 0 2 0 0 0</Array></Matrix>\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.state, c.m->getState()) << c.text;
+    EXPECT_EQ(c.text, save(*c.m));
+    KRODNonSymmMatrix<double> back(c.m->getNbRows(), c.m->getNbCols());
+    ASSERT_EQ(0, load(back, c.text)) << c.text;
+    for (long r = 0; r < back.getNbRows(); ++r)
+      for (long k = 0; k < back.getNbCols(); ++k) EXPECT_EQ(c.m->getElement(r, k), back.getElement(r, k)) << c.text;
+  }
+}
+
 // Random matrices, square or not, in whatever state their edits lead to,
 // read back cell for cell.
 TEST_F(KRODMatrixXML, RandomMatricesReadBack) {
