@@ -37,10 +37,14 @@
 //
 // Instantiated for double (everything) and long (the reading side).
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "libdatacore/foundation/DOM_Node.h"
@@ -294,6 +298,7 @@ class KRODMatrix {
           }
           for (long i = kept; i < cellCount; ++i) cells[i] = vacant();
           cellCount = kept;
+          indexUnsorted();
         } else if (target == KRO_MAT_FULL_SYMMETRIC || target == KRO_MAT_FULL) {
           fillFull(target, nullptr);
           moveCellsToFull();
@@ -310,6 +315,7 @@ class KRODMatrix {
   // Binary search over the list; the index of the record of (row, col), or
   // -1. With a negative col: the first record of the row, or -1.
   long findIndexSparse(long row, long col) const {
+    if (unsorted) return findIndexUnsorted(row, col);
     long lo = 0, hi = cellCount;
     long key = col < 0 ? std::numeric_limits<long>::min() : col;
     while (lo < hi) {
@@ -337,6 +343,12 @@ class KRODMatrix {
       cells = grown;
       cellCapacity = capacity;
     }
+    if (unsorted) {
+      cells[cellCount] = Cell{row, col, value};
+      (*unsorted)[CellKey{row, col}] = cellCount;
+      ++cellCount;
+      return;
+    }
     long i = cellCount;
     while (i > 0 && less(row, col, cells[i - 1].row, cells[i - 1].col)) {
       cells[i] = cells[i - 1];
@@ -348,6 +360,17 @@ class KRODMatrix {
 
   void removeElementSparse(long index) {
     if (index < 0 || index >= cellCount) return;
+    if (unsorted) {
+      long last = cellCount - 1;
+      unsorted->erase(CellKey{cells[index].row, cells[index].col});
+      if (index != last) {
+        cells[index] = cells[last];
+        (*unsorted)[CellKey{cells[index].row, cells[index].col}] = index;
+      }
+      cells[last] = vacant();
+      --cellCount;
+      return;
+    }
     for (long i = index; i + 1 < cellCount; ++i) cells[i] = cells[i + 1];
     cells[cellCount - 1] = vacant();
     --cellCount;
@@ -438,6 +461,7 @@ class KRODMatrix {
     if (doc.getAttributeValue(matrixElement, KROString("offDiagDefault"), value) == 0)
       setOffDiagDefault(value);
 
+    UnsortedReading reading(*this);
     DOM_NodeList arrays;
     doc.getElementsByTagName(matrixElement, KROString("Array"), arrays);
     unsigned long nbArrays = arrays.getLength();
@@ -540,6 +564,60 @@ class KRODMatrix {
   // Cells (r, r) that exist in the matrix.
   long diagonalLength() const { return nbRows < nbCols ? nbRows : nbCols; }
 
+  // While loadXML reads cells, new records are appended to the list and found
+  // through a hash index instead of being inserted in order, and a removal
+  // moves the last record into the gap; the list is sorted once when the
+  // reading ends. Its records, count and capacity then come out as the
+  // ordered insertion makes them, but reading k cells in any order costs
+  // O(k log k) instead of O(k^2) (a symmetric matrix read from full rows puts
+  // most cells in the middle of the list). Only setElement, setDiagonal and
+  // the state changes run meanwhile.
+  struct CellKey {
+    long row;
+    long col;
+    bool operator==(const CellKey& o) const { return row == o.row && col == o.col; }
+  };
+  struct CellKeyHash {
+    size_t operator()(const CellKey& k) const {
+      return static_cast<size_t>(k.row) * static_cast<size_t>(0x9E3779B97F4A7C15ULL) ^ static_cast<size_t>(k.col);
+    }
+  };
+  using UnsortedIndex = std::unordered_map<CellKey, long, CellKeyHash>;
+  class UnsortedReading {
+   public:
+    explicit UnsortedReading(KRODMatrix& m) : m_(m) {
+      m_.unsorted.reset(new UnsortedIndex());
+      m_.indexUnsorted();
+    }
+    ~UnsortedReading() {
+      m_.unsorted.reset();
+      if (m_.cells)
+        std::sort(m_.cells, m_.cells + m_.cellCount,
+                  [](const Cell& a, const Cell& b) { return less(a.row, a.col, b.row, b.col); });
+    }
+    UnsortedReading(const UnsortedReading&) = delete;
+    UnsortedReading& operator=(const UnsortedReading&) = delete;
+
+   private:
+    KRODMatrix& m_;
+  };
+  void indexUnsorted() {
+    if (!unsorted) return;
+    unsorted->clear();
+    for (long i = 0; i < cellCount; ++i) (*unsorted)[CellKey{cells[i].row, cells[i].col}] = i;
+  }
+  long findIndexUnsorted(long row, long col) const {
+    if (col >= 0) {
+      auto it = unsorted->find(CellKey{row, col});
+      return it == unsorted->end() ? -1 : it->second;
+    }
+    long first = -1;
+    for (long i = 0; i < cellCount; ++i)
+      if (cells[i].row == row && (first < 0 || cells[i].col < cells[first].col)) first = i;
+    return first;
+  }
+  std::unique_ptr<UnsortedIndex> unsorted;
+
   long storedValues() const { return cellCount + (dense ? nbRows : 0); }
 
   void toFull() { changeState(symmetric ? KRO_MAT_FULL_SYMMETRIC : KRO_MAT_FULL); }
@@ -580,6 +658,7 @@ class KRODMatrix {
     cells = nullptr;
     cellCount = 0;
     cellCapacity = 0;
+    if (unsorted) unsorted->clear();
   }
   void freeStorage() {
     delete[] dense;

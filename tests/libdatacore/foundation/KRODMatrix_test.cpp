@@ -376,6 +376,74 @@ TEST_F(KRODMatrixXML, RandomMatricesReadBack) {
   }
 }
 
+// Reading a Matrix element gives exactly the storage that setting its cells
+// one by one gives (state, records in list order), whatever the order of the
+// cells: shuffled MatCells with repeats, default values that remove records
+// and diagonal cells, and full rows into a symmetric matrix.
+TEST_F(KRODMatrixXML, ReadingCellsInAnyOrderBuildsTheSortedList) {
+  auto expectSameStorage = [](KRODMatrix<double>& a, KRODMatrix<double>& b, const std::string& what) {
+    ASSERT_EQ(a.getState(), b.getState()) << what;
+    ASSERT_EQ(a.getCellCount(), b.getCellCount()) << what;
+    for (long i = 0; i < a.getCellCount(); ++i) {
+      EXPECT_EQ(a.getCells()[i].row, b.getCells()[i].row) << what;
+      EXPECT_EQ(a.getCells()[i].col, b.getCells()[i].col) << what;
+      EXPECT_EQ(a.getCells()[i].value, b.getCells()[i].value) << what;
+    }
+    for (long r = 0; r < a.getNbRows(); ++r)
+      for (long c = 0; c < a.getNbCols(); ++c) ASSERT_EQ(a.getElement(r, c), b.getElement(r, c)) << what;
+    expectSoundList(b);
+  };
+  std::mt19937 gen(3);
+  for (int round = 0; round < 30; ++round) {
+    bool symm = round % 2 == 0;
+    long n = 4 + round % 11, cols = symm ? n : n + round % 3;
+    std::uniform_int_distribution<long> r(0, n - 1), c(0, cols - 1), cellsInDoc(0, n * cols);
+    std::uniform_int_distribution<int> v(0, 3);
+    std::string text = std::string("<Matrix kind=\"") + (symm ? "symmetric" : "any") + "\">";
+    for (long k = cellsInDoc(gen); k > 0; --k) {
+      long i = r(gen), j = v(gen) == 0 && i < cols ? i : c(gen);
+      text += "<MatCell row=\"" + std::to_string(i) + "\" col=\"" + std::to_string(j) + "\">" +
+              std::to_string(v(gen) == 0 ? (i == j ? 1 : 0) : v(gen)) + "</MatCell>";
+    }
+    text += "</Matrix>";
+    std::unique_ptr<KRODMatrix<double>> read, oneByOne;
+    if (symm) {
+      read.reset(new KRODSymmMatrix<double>(n));
+      oneByOne.reset(new KRODSymmMatrix<double>(n));
+    } else {
+      read.reset(new KRODNonSymmMatrix<double>(n, cols));
+      oneByOne.reset(new KRODNonSymmMatrix<double>(n, cols));
+    }
+    DOM_Node root = parse(text);
+    ASSERT_EQ(0, read->loadXML(doc_, root)) << text;
+    DOM_NodeList matCells;
+    doc_.getElementsByTagName(root, KROString("MatCell"), matCells);
+    unsigned long nbCells = matCells.getLength();
+    for (unsigned long i = 0; i < nbCells; ++i)
+      ASSERT_EQ(0, oneByOne->readMatCellXML(doc_, matCells.item(i)));
+    expectSameStorage(*oneByOne, *read, text);
+  }
+
+  // Full rows, the upper cells given first, into matrices large enough to
+  // keep many of them listed.
+  for (long n : {12L, 40L}) {
+    std::string text = "<Matrix kind=\"symmetric\">";
+    KRODSymmMatrix<double> oneByOne(n), read(n);
+    for (long i = 0; i < n; ++i) {
+      text += "<Array>";
+      for (long j = 0; j < n; ++j) {
+        double x = i == j ? 1 : ((i * 7 + j * 3) % 10 == 0 ? 0.5 : 0);
+        text += (j ? " " : "") + std::to_string(x);
+        oneByOne.setElement(i, j, x);
+      }
+      text += "</Array>";
+    }
+    text += "</Matrix>";
+    ASSERT_EQ(0, load(read, text));
+    expectSameStorage(oneByOne, read, text);
+  }
+}
+
 TEST_F(KRODMatrixXML, RefusedElements) {
   struct Case {
     const char* text;
