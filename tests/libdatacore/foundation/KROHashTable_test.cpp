@@ -108,6 +108,16 @@ TEST(KROHashTable, CopyMapAndDisplay) {
   testing::internal::CaptureStdout();
   one.display();
   EXPECT_EQ("2 items. \n(ab -> 0)\t(c -> 1)\t\n", testing::internal::GetCapturedStdout());
+
+  // A byte above 0x7F counts as a negative value: 0xE9 is -23, and -46 taken
+  // as an unsigned 32-bit number is slot 0 of 5 (unsigned, 466 would be
+  // slot 1, already taken by "b", 196).
+  KROHashTable high(5, 0.6);
+  high.convert("b");
+  high.convert("\xE9");
+  testing::internal::CaptureStdout();
+  high.display();
+  EXPECT_EQ("2 items. \n(\xE9 -> 1)\t(b -> 0)\t\n", testing::internal::GetCapturedStdout());
 }
 
 }  // namespace
