@@ -62,8 +62,9 @@ void growAuxBuffer(long keep) {
 // Extracts the next white-space-delimited token into the token buffer, the
 // way a formatted extraction into a character array does (white space
 // skipped through the sentry, eofbit when the input ends inside the token,
-// failbit when nothing was extracted), but without a length limit. On
-// failure the token is "".
+// failbit when nothing was extracted, badbit when reading the stream buffer
+// throws, as a file buffer does on a read error), but without a length
+// limit. On failure the token is "".
 void extractToken(std::istream& in) {
   long len = 0;
   std::ios_base::iostate state = std::ios_base::goodbit;
@@ -71,16 +72,21 @@ void extractToken(std::istream& in) {
   if (ok) {
     std::streambuf* sb = in.rdbuf();
     const std::ctype<char>& ct = std::use_facet<std::ctype<char>>(in.getloc());
-    for (;;) {
-      int c = sb->sgetc();
-      if (c == std::char_traits<char>::eof()) {
-        state |= std::ios_base::eofbit;
-        break;
+    try {
+      for (;;) {
+        int c = sb->sgetc();
+        if (c == std::char_traits<char>::eof()) {
+          state |= std::ios_base::eofbit;
+          break;
+        }
+        if (ct.is(std::ctype_base::space, static_cast<char>(c))) break;
+        if (len + 1 >= KROBuffer::cvAuxSize) growAuxBuffer(len);
+        KROBuffer::pcvAuxBuffer[len++] = static_cast<char>(c);
+        sb->sbumpc();
       }
-      if (ct.is(std::ctype_base::space, static_cast<char>(c))) break;
-      if (len + 1 >= KROBuffer::cvAuxSize) growAuxBuffer(len);
-      KROBuffer::pcvAuxBuffer[len++] = static_cast<char>(c);
-      sb->sbumpc();
+    } catch (const std::ios_base::failure&) {
+      state |= std::ios_base::badbit;
+      len = 0;
     }
     if (len == 0) state |= std::ios_base::failbit;
   }
@@ -185,19 +191,25 @@ int KROBuffer::readLine(std::istream& in, int usePending, long offset) {
   std::istream::sentry ok(in, true);
   if (ok) {
     std::streambuf* sb = in.rdbuf();
-    for (;;) {
-      int c = sb->sbumpc();
-      if (c == std::char_traits<char>::eof()) {
-        state |= std::ios_base::eofbit;
-        break;
-      }
-      if (c == '\n') {
+    try {
+      for (;;) {
+        int c = sb->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+          state |= std::ios_base::eofbit;
+          break;
+        }
+        if (c == '\n') {
+          got = true;
+          break;
+        }
+        if (len + 1 >= cvSize) growLineBuffer(len);
+        pcvBuffer[len++] = static_cast<char>(c);
         got = true;
-        break;
       }
-      if (len + 1 >= cvSize) growLineBuffer(len);
-      pcvBuffer[len++] = static_cast<char>(c);
-      got = true;
+    } catch (const std::ios_base::failure&) {
+      // A read error (a file buffer throws on one): no line.
+      state |= std::ios_base::badbit;
+      got = false;
     }
     if (!got) state |= std::ios_base::failbit;
   }

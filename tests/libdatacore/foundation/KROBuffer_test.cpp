@@ -175,6 +175,49 @@ TEST_F(KROBufferTest, WholeLineAndTail) {
   EXPECT_EQ("", take(line));
 }
 
+// A file buffer throws on a read error (here: a directory, which opens but
+// cannot be read); the readers take it as a bad stream, like the stream's
+// own input functions do.
+TEST_F(KROBufferTest, ReadErrorsAreABadStream) {
+  char* text = nullptr;
+  {
+    std::ifstream in(dir_);
+    ASSERT_TRUE(in.is_open());
+    EXPECT_EQ(1, KROBuffer::getLine(in, text, 0, 0));
+    EXPECT_EQ("", take(text));
+    EXPECT_TRUE(in.bad());
+  }
+  {
+    std::ifstream in(dir_);
+    EXPECT_EQ(1, KROBuffer::getWholeLine(in, text, 0));
+    EXPECT_EQ("", take(text));
+  }
+  {
+    std::ifstream in(dir_);
+    EXPECT_EQ(1, KROBuffer::getText(in, text));
+    EXPECT_EQ("<null>", take(text));
+  }
+  {
+    std::ifstream in(dir_);
+    EXPECT_EQ("", take(KROBuffer::readToken(in, text)));
+    EXPECT_TRUE(in.bad());
+  }
+  // The stream buffer fails after the sentry has looked at the first byte.
+  struct FailingBuffer : std::streambuf {
+    char first = 'k';
+    bool given = false;
+    int_type underflow() override {
+      if (given) throw std::ios_base::failure("read error");
+      given = true;
+      setg(&first, &first, &first + 1);
+      return traits_type::to_int_type(first);
+    }
+  } failing;
+  std::istream in(&failing);
+  EXPECT_EQ("", take(KROBuffer::readToken(in, text)));
+  EXPECT_TRUE(in.bad());
+}
+
 TEST_F(KROBufferTest, CountedText) {
   struct Case {
     const char* text;
