@@ -41,6 +41,8 @@ short KROOption::init(const char* fileName) {
       value = kroNewStr("");  // the name ended the input
     delete[] cvOptionValues.replaceAtPosition(id, value);
   }
+  // A read error (a directory opens, but cannot be read) is no options file.
+  if (in.bad()) return KROMsg::getInstance()->iexception(-2, 0, 2007, fileName);
   cvIsInitialized = 1;
   return 0;
 }

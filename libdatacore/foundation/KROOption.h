@@ -18,7 +18,8 @@ class KROOption {
  public:
   KROOption() = delete;
 
-  // Reads the file; 0, or -2 after error 2007 when it cannot be opened.
+  // Reads the file; 0, or -2 after error 2007 when it cannot be opened or
+  // read.
   static short init(const char* fileName);
   // value = a new copy (delete[]) of the option's value, or null when there
   // is no such option; 0. Before a successful init: error 2008 and -2.

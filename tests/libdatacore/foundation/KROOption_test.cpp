@@ -55,6 +55,10 @@ TEST_F(KROOptionTest, MissingFileLeavesTheTableUnread) {
   EXPECT_EQ(-2, KROOption::init((dir + "/absent").c_str()));
   EXPECT_NE(std::string::npos, messages().find("2007 (E): The options file " + dir + "/absent cannot be opened."));
   EXPECT_EQ(-2, KROOption::get("alpha", v));
+  // A directory opens but cannot be read.
+  EXPECT_EQ(-2, KROOption::init(dir.c_str()));
+  EXPECT_NE(std::string::npos, messages().find("2007 (E): The options file " + dir + " cannot be opened."));
+  EXPECT_EQ(-2, KROOption::get("alpha", v));
 }
 
 TEST_F(KROOptionTest, ReadsNamesAndValuesAndShowsThemInFirstOrder) {
