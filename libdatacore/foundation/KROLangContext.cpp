@@ -1,22 +1,12 @@
 #include "libdatacore/foundation/KROLangContext.h"
 
-namespace {
-UConverter* cloneOf(const UConverter* conv) {
-  if (!conv) return nullptr;
-  UErrorCode st = U_ZERO_ERROR;
-  UConverter* c = ucnv_clone(conv, &st);
-  if (U_FAILURE(st)) {
-    if (c) ucnv_close(c);
-    return nullptr;
-  }
-  return c;
-}
-}  // namespace
+#include "libdatacore/foundation/KROUNLS.h"
+
 
 KROLangContext::KROLangContext() : converter(nullptr), forceUTF16BE(0) {}
 
 KROLangContext::KROLangContext(const KROLangContext& other)
-    : converter(cloneOf(other.converter)),
+    : converter(KROUNLS::cloneConverter(other.converter)),
       forceUTF16BE(other.forceUTF16BE),
       encodingName(other.encodingName) {}
 
@@ -33,7 +23,7 @@ KROLangContext::~KROLangContext() {
 }
 
 void KROLangContext::setConverter(const UConverter* conv) {
-  UConverter* c = cloneOf(conv);
+  UConverter* c = KROUNLS::cloneConverter(conv);
   if (converter) ucnv_close(converter);
   converter = c;
 }

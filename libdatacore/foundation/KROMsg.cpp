@@ -1,4 +1,5 @@
 #include "libdatacore/foundation/KROMsg.h"
+#include "libdatacore/foundation/KROUNLS.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -143,12 +144,11 @@ short KROMsg::iinit(const char* catalogPath, const char* messageFile,
 
   // Own copies of converter and locale: a later change of the process-wide
   // defaults may close or delete the originals.
-  UErrorCode status = U_ZERO_ERROR;
   UConverter* source = conv ? conv : KROString::getDefaultConverter();
   if (converter_) ucnv_close(converter_);
-  converter_ = source ? ucnv_clone(source, &status) : nullptr;
-  if (U_FAILURE(status) || !converter_) {
-    status = U_ZERO_ERROR;
+  converter_ = KROUNLS::cloneConverter(source);
+  if (!converter_) {
+    UErrorCode status = U_ZERO_ERROR;
     converter_ = ucnv_open(nullptr, &status);
     if (U_FAILURE(status)) converter_ = nullptr;
   }
@@ -190,7 +190,7 @@ short KROMsg::iinit(const char* catalogPath, const char* messageFile,
 
   const char* path = catalogPath ? catalogPath : "kromsg";
   KROString localeName = getLocaleName();
-  status = U_ZERO_ERROR;
+  UErrorCode status = U_ZERO_ERROR;
   catalog_ = ures_open(path, localeName.c_str(), &status);
   if (U_FAILURE(status)) {
     if (catalog_) ures_close(catalog_);

@@ -664,23 +664,10 @@ KROString KROString::word(unsigned int n) const {
   return KROString();
 }
 
-namespace {
-UConverter* cloneConverter(const UConverter* c) {
-  if (!c) return nullptr;
-  UErrorCode st = U_ZERO_ERROR;
-  UConverter* r = ucnv_clone(c, &st);
-  if (U_FAILURE(st)) {
-    if (r) ucnv_close(r);
-    return nullptr;
-  }
-  return r;
-}
-}  // namespace
-
 KROString::WordIterator::WordIterator(const KROString& s)
     : position(0), length(0), text(nullptr), converter(nullptr) {
   UConverter& c = defaultConv();
-  converter = cloneConverter(&c);
+  converter = KROUNLS::cloneConverter(&c);
   text = s.asUTF16(c);
   length = s.rep->cacheLength / 2;
   reset();
@@ -690,11 +677,11 @@ KROString::WordIterator::WordIterator(const WordIterator& other)
     : position(other.position),
       length(other.length),
       text(other.text),
-      converter(cloneConverter(other.converter)) {}
+      converter(KROUNLS::cloneConverter(other.converter)) {}
 
 KROString::WordIterator& KROString::WordIterator::operator=(const WordIterator& other) {
   if (this == &other) return *this;
-  UConverter* c = cloneConverter(other.converter);
+  UConverter* c = KROUNLS::cloneConverter(other.converter);
   if (converter) ucnv_close(converter);
   converter = c;
   position = other.position;

@@ -17,6 +17,17 @@ UConverter* KROUNLS::iconv_openToUCS2() {
 
 UConverter* KROUNLS::iconv_openFromUCS2() { return iconv_openToUCS2(); }
 
+UConverter* KROUNLS::cloneConverter(const UConverter* conv) {
+  if (!conv) return nullptr;
+  UErrorCode st = U_ZERO_ERROR;
+  UConverter* c = ucnv_clone(conv, &st);
+  if (U_FAILURE(st)) {
+    if (c) ucnv_close(c);
+    return nullptr;
+  }
+  return c;
+}
+
 int KROUNLS::iconv_closeUCS2(UConverter* conv) {
   if (conv) ucnv_close(conv);
   return 0;

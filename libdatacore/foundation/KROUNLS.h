@@ -15,6 +15,10 @@ class KROUNLS {
   static UConverter* iconv_openToUCS2();
   static UConverter* iconv_openFromUCS2();
   static int iconv_closeUCS2(UConverter* conv);  // closes it, returns 0
+  // A private copy of conv (null for null or when it cannot be cloned), for
+  // holders that must survive a change of the process-wide default. The
+  // caller closes it with ucnv_close.
+  static UConverter* cloneConverter(const UConverter* conv);
 
   // Converts the *srcLeft bytes at *src into UTF-16 (host order) at *dst with
   // room *dstLeft bytes, flushing. On success advances *src and *dst, sets
