@@ -15,6 +15,7 @@
 #include <string>
 
 #include "libdatacore/foundation/KROMsg.h"
+#include "tests/support/KROTestFiles.h"
 #include "treeconv/TreeFile.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,17 +23,6 @@
 #endif
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Well-formed as xmllint sees it ("--huge" lifts its nesting limit of 256).
 bool xmllintAccepts(const std::string& path, bool huge = false) {
@@ -47,11 +37,9 @@ class Convert : public testing::Test {
   static void TearDownTestSuite() { KROMsg::exit(); }
 
   void SetUp() override {
-    char tmpl[] = "/tmp/treeconv_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(tmp.path().empty());
+    dir = tmp.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
   // Converts `in` to `out`; the standard error text lands in `err`.
   short convert(const std::string& in, const std::string& out) {
@@ -74,6 +62,7 @@ class Convert : public testing::Test {
     EXPECT_NE(err.find(line), std::string::npos) << "missing: " << line << "in: " << err;
   }
 
+  KROTestTempDir tmp{"treeconv_test_"};
   std::string dir;
   std::string err;
 };

@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/KROTestFiles.h"
+
 namespace {
 
 const char* const kProgram = KRO_TEST_BUILD_DIR "/treeconv/treeconv";
 const std::string kSample = KRO_TEST_SAMPLES_DIR "/credit.tree";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Outcome {
   int exitCode;
@@ -70,9 +65,9 @@ TEST(Treeconv, UsageLine) {
 }
 
 TEST(Treeconv, ExitCodes) {
-  char tmpl[] = "/tmp/treeconv_prog_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  KROTestTempDir tmp("treeconv_prog_");
+  ASSERT_FALSE(tmp.path().empty());
+  std::string dir = tmp.path();
   std::string out = dir + "/out.xml";
 
   Outcome r = run({"treeconv", kSample.c_str(), out.c_str()});
@@ -109,7 +104,6 @@ TEST(Treeconv, ExitCodes) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(readFile(self), before);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

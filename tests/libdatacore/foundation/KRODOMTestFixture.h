@@ -12,20 +12,19 @@
 #include <string>
 
 #include "libdatacore/foundation/KROMsg.h"
+#include "tests/support/KROTestFiles.h"
 
 class KRODOMTestFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/krodom_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     msgFile_ = dir_ + "/messages.log";
     ASSERT_EQ(KROMsg::init(KRO_TEST_CATALOG, msgFile_.c_str()), 0);
   }
   void TearDown() override {
     KROMsg::exit();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_TRUE(tmp_.remove());
   }
 
   // Everything reported so far.
@@ -36,6 +35,7 @@ class KRODOMTestFixture : public ::testing::Test {
     return s.str();
   }
 
+  KROTestTempDir tmp_{"krodom_test_"};
   std::string dir_;
   std::string msgFile_;
 };

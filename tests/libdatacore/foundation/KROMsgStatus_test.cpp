@@ -14,30 +14,15 @@
 #include <vector>
 
 #include "libdatacore/foundation/KROMsg.h"
+#include "tests/support/KROTestFiles.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
 
 class KROMsgStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/krostatus_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     statusFile_ = dir_ + "/status";
     msgFile_ = dir_ + "/messages.log";
     ASSERT_EQ(KROMsg::init(KRO_TEST_CATALOG, msgFile_.c_str()), 0);
@@ -52,8 +37,7 @@ class KROMsgStatusTest : public ::testing::Test {
   void TearDown() override {
     KROMsg::initStatus("", 0, nullptr, 0);  // drop the status file
     KROMsg::exit();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(tmp_.remove());
   }
   // The current record: the first n + 17 lines of the file.
   std::vector<std::string> record() {
@@ -66,6 +50,7 @@ class KROMsgStatusTest : public ::testing::Test {
   // Progress, the (n + 5)th line, of a record with one call-stack entry.
   std::string progressLine() { return record().at(5); }
 
+  KROTestTempDir tmp_{"krostatus_test_"};
   std::string dir_, statusFile_, msgFile_;
   const char* stack_[2] = {"outer", "inner"};
 };

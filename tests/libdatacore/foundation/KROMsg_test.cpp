@@ -20,23 +20,9 @@
 #include "libdatacore/foundation/KRODTrace.h"
 #include "libdatacore/foundation/KROLocale.h"
 #include "libdatacore/foundation/KROString.h"
+#include "tests/support/KROTestFiles.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
 
 // Header line: medium date and time, then " TID: 42 " with a trailing blank.
 // The time contains U+202F before AM/PM, so it is matched by pattern.
@@ -48,17 +34,15 @@ bool isHeader(const std::string& line) {
 class KROMsgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kromsg_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     msgFile_ = dir_ + "/messages.log";
     traceFile_ = dir_ + "/trace.log";
   }
   void TearDown() override {
     KROMsg::exit();
     KROMsg::cvTraceLevel = 0;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(tmp_.remove());
   }
   // errno is cleared afterwards: a report prints the operating-system line
   // of any errno left over from earlier calls.
@@ -78,13 +62,13 @@ class KROMsgTest : public ::testing::Test {
           body();
           bool failed = ::testing::Test::HasFailure();
           KROMsg::exit();
-          std::string cmd = "rm -rf '" + dir_ + "'";
-          (void)!std::system(cmd.c_str());
+          tmp_.remove();  // std::_Exit skips the destructor
           std::_Exit(failed ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
   }
 
+  KROTestTempDir tmp_{"kromsg_test_"};
   std::string dir_, msgFile_, traceFile_;
 };
 
