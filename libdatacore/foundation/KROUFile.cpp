@@ -45,6 +45,18 @@ std::string kilobytes(unsigned size, size_t count) {
   return text;
 }
 
+// Records a record transfer that moved fewer than count records: the
+// message with the operating-system text when errno says why, else the other.
+void recordShortTransfer(unsigned size, size_t done, unsigned count, int withErrno,
+                         int withoutErrno) {
+  int e = errno;
+  std::string moved = kilobytes(size, done), asked = kilobytes(size, count);
+  if (e != 0)
+    KROUError::error(-2, withErrno, moved.c_str(), asked.c_str(), std::strerror(e));
+  else
+    KROUError::error(-2, withoutErrno, moved.c_str(), asked.c_str());
+}
+
 // Whether KRO_DEBUG was set: read once, outside any signal handler, so that
 // the removal hooks need not call getenv.
 int debugKeepsFiles = -1;
@@ -246,14 +258,7 @@ size_t KROUFile::fwriteFixRecN(const void* buffer, unsigned size, unsigned count
     errno = EBADF;
   else
     n = std::fwrite(buffer, size, count, f);
-  if (n < count) {
-    int e = errno;
-    std::string done = kilobytes(size, n), asked = kilobytes(size, count);
-    if (e != 0)
-      KROUError::error(-2, 2197, done.c_str(), asked.c_str(), std::strerror(e));
-    else
-      KROUError::error(-2, 2198, done.c_str(), asked.c_str());
-  }
+  if (n < count) recordShortTransfer(size, n, count, 2197, 2198);
   return n;
 }
 
@@ -264,14 +269,7 @@ size_t KROUFile::freadFixRecN(void* buffer, unsigned size, unsigned count, FILE*
     errno = EBADF;
   else
     n = std::fread(buffer, size, count, f);
-  if (n < count) {
-    int e = errno;
-    std::string done = kilobytes(size, n), asked = kilobytes(size, count);
-    if (e != 0)
-      KROUError::error(-2, 2199, done.c_str(), asked.c_str(), std::strerror(e));
-    else
-      KROUError::error(-2, 2200, done.c_str(), asked.c_str());
-  }
+  if (n < count) recordShortTransfer(size, n, count, 2199, 2200);
   return n;
 }
 

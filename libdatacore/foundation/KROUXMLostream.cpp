@@ -147,25 +147,9 @@ void KROUXMLostream::writeAttr(const char* name, const char* value) {
   put('"');
 }
 
-void KROUXMLostream::writeAttr(const char* name, double value) {
-  Batch batchGuard(this);
-  put(' ');
-  put(name);
-  put("=\"");
-  drain();
-  *out << value;
-  put('"');
-}
+void KROUXMLostream::writeAttr(const char* name, double value) { writeNumberAttr(name, value); }
 
-void KROUXMLostream::writeAttr(const char* name, long value) {
-  Batch batchGuard(this);
-  put(' ');
-  put(name);
-  put("=\"");
-  drain();
-  *out << value;
-  put('"');
-}
+void KROUXMLostream::writeAttr(const char* name, long value) { writeNumberAttr(name, value); }
 
 void KROUXMLostream::closeTag() {
   Batch batchGuard(this);

@@ -108,6 +108,17 @@ class KROUXMLostream {
     batch[batchLen++] = c;
   }
   void putLong(const char* s, std::streamsize n);
+  // An attribute whose value the stream formats (long or double).
+  template <typename Number>
+  void writeNumberAttr(const char* name, Number value) {
+    Batch batchGuard(this);
+    put(' ');
+    put(name);
+    put("=\"");
+    drain();
+    *out << value;
+    put('"');
+  }
   void send(const char* s, std::streamsize n);
   void drain();
   // Drains the batch when the outermost public call returns.
