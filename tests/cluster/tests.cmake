@@ -1,0 +1,10 @@
+# The clustering tests link the clustering objects.
+if(TARGET cluster_objects)
+  file(GLOB KRO_CLUSTER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+  foreach(src ${KRO_CLUSTER_TEST_SOURCES})
+    get_filename_component(base ${src} NAME_WE)
+    if(TARGET cluster_${base})
+      target_link_libraries(cluster_${base} PRIVATE cluster_objects)
+    endif()
+  endforeach()
+endif()
