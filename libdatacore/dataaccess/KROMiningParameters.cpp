@@ -1,0 +1,3 @@
+#include "libdatacore/dataaccess/KROMiningParameters.h"
+
+long KROMiningParameters::pcvTraceLevel = 0;

@@ -1,0 +1,15 @@
+#ifndef KRO_DATAACCESS_KROMININGPARAMETERS_H
+#define KRO_DATAACCESS_KROMININGPARAMETERS_H
+
+// Process-wide settings of a mining run, read from the mining parameter
+// file. Static and unguarded: the system runs one thread. So far only the
+// trace level is held here; the other settings join it with the reader of
+// the parameter file.
+class KROMiningParameters {
+ public:
+  // Trace level of the run; above 0, the statistics also report passes
+  // whose record counts differ. 0 by default.
+  static long pcvTraceLevel;
+};
+
+#endif  // KRO_DATAACCESS_KROMININGPARAMETERS_H
