@@ -58,9 +58,16 @@ DOM_Node::Tree shareTree(xercesc::DOMDocument* doc) {
   }
 }
 
-short reportLibraryException(const XMLCh* message, UConverter& conv) {
+// 2497 for a fault that has no place in the document: the buffer name
+// (or "0"), line "0", column "0", and the text.
+short reportWithoutPlace(const char* bufferName, const char* text) {
+  const char* name = (bufferName && *bufferName) ? bufferName : "0";
+  return KROMsg::getInstance()->iexception(-2, 0, 2497, name, "0", "0", text);
+}
+
+short reportLibraryException(const char* bufferName, const XMLCh* message, UConverter& conv) {
   KROString text(KROUTF16ptr(message ? message : u""), conv);
-  return KROMsg::getInstance()->iexception(-2, 0, 2497, text.c_str());
+  return reportWithoutPlace(bufferName, text.c_str());
 }
 
 KROString makeEscapedQuote() {
@@ -74,6 +81,15 @@ void fillResult(KRODOMDocument& result, const DOM_Document& doc, const KROLangCo
   result.langContext = *context;
   result.encodingStr = encoding;
   result.escapedQuote = makeEscapedQuote();
+}
+
+// The name the document was parsed under (its buffer name), empty when it
+// had none.
+KROString documentName(const DOM_Node& node, UConverter& conv) {
+  const DOMNode* n = node.getNode();
+  const xercesc::DOMDocument* doc = n ? n->getOwnerDocument() : nullptr;
+  const XMLCh* uri = doc ? doc->getDocumentURI() : nullptr;
+  return (uri && *uri) ? KROString(KROUTF16ptr(uri), conv) : KROString();
 }
 
 bool isBlank(char16_t c) { return c == 0x20 || u_isWhitespace(c); }
@@ -302,13 +318,13 @@ short KRODOMDocument::parse(const KRODMemData& mem, const int validate,
     tree = shareTree(parser->adoptDocument());
     declared = parser->getEncodingStr();
   } catch (const xercesc::XMLException& e) {
-    return reportLibraryException(e.getMessage(), conv);
+    return reportLibraryException(mem.bufferId, e.getMessage(), conv);
   } catch (const xercesc::DOMException& e) {
-    return reportLibraryException(e.getMessage(), conv);
+    return reportLibraryException(mem.bufferId, e.getMessage(), conv);
   } catch (const xercesc::OutOfMemoryException& e) {
-    return reportLibraryException(e.getMessage(), conv);
+    return reportLibraryException(mem.bufferId, e.getMessage(), conv);
   } catch (const xercesc::SAXException& e) {
-    return reportLibraryException(e.getMessage(), conv);
+    return reportLibraryException(mem.bufferId, e.getMessage(), conv);
   }
 
   encoding = declared;
@@ -350,9 +366,7 @@ short KRODOMDocument::saveAsUTF16BE(const KRODMemData& mem, const int validate,
   if (text.size() > 0x7fffffffu) {
     text.clear();
     appendAscii(text, kDeclaration);
-    KROString name(mem.bufferId ? mem.bufferId : "0");
-    rc = KROMsg::getInstance()->iexception(-2, 0, 2497, name.c_str(), "0", "0",
-                                           "the document is too large for UTF-16BE text");
+    rc = reportWithoutPlace(mem.bufferId, "the document is too large for UTF-16BE text");
   }
   unsigned char* bytes = new unsigned char[text.size() * 2];
   for (size_t i = 0; i < text.size(); ++i) {
@@ -782,7 +796,7 @@ short KRODOMDocument::getStringArray(const DOM_Node& node, KROArray<T>*& array) 
       const size_t close = findQuote(t, start, open + 1, end);
       if (close == end) {
         KROString rest(KROUTF16ptr(t.data() + start), static_cast<unsigned int>(end - start), conv);
-        KROMsg::getInstance()->iexception(-2, 0, 2497, rest.c_str());
+        reportWithoutPlace(documentName(node, conv).c_str(), rest.c_str());
         array = values;
         return -2;
       }

@@ -295,9 +295,10 @@ TEST_F(KRODOMReadersTest, StringArrayCountAndUnterminatedQuote) {
   ASSERT_NE(s, nullptr);  // handed back with what was read so far
   EXPECT_EQ(s->numberOfElements(), 0);
   delete s;
+  // Every placeholder of 2497 is filled: the buffer name, no place, the rest.
   std::string m = messages();
-  EXPECT_NE(m.find("2497"), std::string::npos) << m;
-  EXPECT_NE(m.find("\"abc"), std::string::npos) << m;
+  EXPECT_NE(m.find("2497 (E): XML error in readers.xml at line 0, column 0: \"abc\n"),
+            std::string::npos) << m;
 
   r = root("<Array>\"a\" \"b</Array>");
   p = nullptr;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "libdatacore/foundation/KROMsg.h"
 #include "tests/libdatacore/foundation/KRODOMTestFixture.h"
@@ -169,6 +170,113 @@ TEST_F(KRODOMDocumentTest, CopiesAndNodeHandlesKeepTheTreeAlive) {
   EXPECT_EQ(KROQuxenTerminater::numberOfUsers(), 1);
   header = DOM_Node();
   EXPECT_EQ(KROQuxenTerminater::numberOfUsers(), 0);
+}
+
+// What the readers of a context's document see of its converter: an
+// attribute holding a non-ASCII letter, and an integer and a string array.
+struct ReadBack {
+  std::string value;
+  std::vector<long> numbers;
+  std::vector<std::string> words;
+  std::vector<std::string> texts;
+};
+
+const char* const kConverterDocument =
+    "<PMML v=\"caf\xC3\xA9\"><Array n=\"3\">1 2 3</Array><Array>\"a b\" c</Array></PMML>";
+
+ReadBack readBack(const KRODOMDocument& doc) {
+  ReadBack r;
+  DOM_Node root = doc.getDOMDocumentElement();
+  KROString v;
+  EXPECT_EQ(doc.getAttributeValue(root, "v", v), 0);
+  r.value = v.c_str();
+  DOM_Node numbers, strings;
+  EXPECT_EQ(doc.getFirstElementChild(root, numbers), 0);
+  EXPECT_EQ(doc.getNextElementSibling(numbers, strings), 0);
+  KROArray<long>* n = nullptr;
+  EXPECT_EQ(doc.getContentArray(numbers, n), 0);
+  KROArray<char*>* w = nullptr;
+  EXPECT_EQ(doc.getContentArray(strings, w), 0);
+  KROArray<KROString>* t = nullptr;
+  EXPECT_EQ(doc.getContentArray(strings, t), 0);
+  for (long i = 0; n && i < n->numberOfElements(); ++i) r.numbers.push_back(n->get(i));
+  for (long i = 0; w && i < w->numberOfElements(); ++i) {
+    r.words.push_back(w->get(i));
+    delete[] w->get(i);
+  }
+  for (long i = 0; t && i < t->numberOfElements(); ++i) r.texts.push_back(t->get(i).c_str());
+  delete n;
+  delete w;
+  delete t;
+  return r;
+}
+
+// A converter that the caller puts into the field stays the caller's: the
+// parse's error reporter, the document and its copies borrow it, and none of
+// them closes it (the sanitizer build sees a converter used after closing,
+// or closed twice).
+TEST_F(KRODOMDocumentTest, CallersConverterIsBorrowed) {
+  UConverter* def = KROString::getDefaultConverter();
+  UConverter* latin1 = KROString::createConverter(KROString("ISO-8859-1"));
+  ASSERT_NE(latin1, nullptr);
+  const struct {
+    UConverter* conv;
+    const char* value;
+  } cases[] = {{def, "caf\xC3\xA9"}, {latin1, "caf\xE9"}};
+  for (const auto& c : cases) {
+    KRODOMDocument copy;
+    {
+      KROLangContext context;
+      context.converter = c.conv;
+      KRODOMDocument doc;
+      ASSERT_EQ(parse(kConverterDocument, doc, 0, context), 0);
+      EXPECT_EQ(doc.getLangContext().converter, c.conv);
+      KRODOMDocument failed;
+      EXPECT_EQ(parse("<a><b></a>", failed, 0, context), -2);
+      copy = doc;
+      KROLangContext copied(context);
+      EXPECT_EQ(copied.converter, c.conv);
+    }
+    // Context and document are gone; the copy reads on with the converter.
+    ReadBack r = readBack(copy);
+    EXPECT_EQ(r.value, c.value);
+    EXPECT_EQ(r.numbers, (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(r.words, (std::vector<std::string>{"a b", "c"}));
+    EXPECT_EQ(r.texts, (std::vector<std::string>{"a b", "c"}));
+  }
+  EXPECT_NE(messages().find("XML error in model.xml at line 1"), std::string::npos) << messages();
+  // Both converters are still open and usable.
+  EXPECT_EQ(KROString::getDefaultConverter(), def);
+  EXPECT_STREQ(KROString(KROUTF8ptr("\xC3\xA9"), *def).c_str(), "\xC3\xA9");
+  EXPECT_STREQ(KROString(KROUTF8ptr("\xC3\xA9"), *latin1).c_str(), "\xE9");
+  KROString::deleteConverter(latin1);
+}
+
+// setConverter keeps a clone: the context, the document and every copy hold
+// their own, so replacing (and closing) the default converter in between
+// changes nothing for them.
+TEST_F(KRODOMDocumentTest, ContextsOwnConverterOutlivesTheDefault) {
+  KROLangContext context;
+  context.setConverter(KROString::getDefaultConverter());  // UTF-8
+  ASSERT_NE(context.converter, nullptr);
+  KRODOMDocument doc;
+  ASSERT_EQ(parse(kConverterDocument, doc, 0, context), 0);
+  EXPECT_NE(doc.getLangContext().converter, context.converter);
+  ASSERT_EQ(KROString::setDefaultConverter(KROString("ISO-8859-1")), 0);  // closes the UTF-8 one
+
+  KRODOMDocument copy(doc);
+  EXPECT_NE(copy.getLangContext().converter, doc.getLangContext().converter);
+  doc = KRODOMDocument();
+  EXPECT_EQ(readBack(copy).value, "caf\xC3\xA9");
+  EXPECT_EQ(readBack(copy).texts, (std::vector<std::string>{"a b", "c"}));
+  EXPECT_EQ(parse("<a><b></a>", doc, 0, context), -2);
+  EXPECT_NE(messages().find("XML error in model.xml at line 1"), std::string::npos) << messages();
+
+  // Given up again, the field means the current default.
+  context.setConverter(nullptr);
+  EXPECT_EQ(context.converter, nullptr);
+  EXPECT_EQ(context.getConverter(), KROString::getDefaultConverter());
+  ASSERT_EQ(KROString::setDefaultConverter(1208), 0);
 }
 
 TEST_F(KRODOMDocumentTest, LibraryStartsOnceAndEndsAfterLastTree) {
