@@ -1,7 +1,8 @@
 // The message catalog "kromsg": every entry is a pattern that formats with
-// string arguments and shows each argument it names, and every message
-// number the system reports, or that the code passes to the facility, has
-// an entry.
+// string arguments and shows each argument it names, every message number
+// the system reports, or that the code passes to the facility, has an
+// entry, and every such call in the code passes an argument for each
+// placeholder of the entry.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <unicode/unistr.h>
 #include <unicode/ures.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -266,8 +269,21 @@ std::vector<std::string> callArguments(const std::string& src, size_t open) {
   return {};
 }
 
-// Message numbers passed by the calls above in one source text.
-std::set<long> messageNumbersIn(const std::string& source) {
+// One call that carries message numbers: the literal numbers of its number
+// argument and the arguments that follow it (the message's arguments).
+struct MessageCall {
+  std::set<long> numbers;
+  std::vector<std::string> arguments;
+};
+
+std::string trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The calls above in one source text.
+std::vector<MessageCall> messageCallsIn(const std::string& source) {
   static const std::regex call(
       R"(\b(iexception|itrace|isetMessage|getMessage|updateStatusMessage|writeStatus|KROUError\s*::\s*error)\s*\()");
   static const std::map<std::string, size_t> position = {
@@ -275,7 +291,7 @@ std::set<long> messageNumbersIn(const std::string& source) {
       {"updateStatusMessage", 0}, {"writeStatus", 5}, {"error", 1}};
   static const std::regex literal(R"((^|[^\w.])(\d+)[lLuU]*\b)");
   const std::string src = blankCommentsAndTexts(source);
-  std::set<long> numbers;
+  std::vector<MessageCall> calls;
   for (auto it = std::sregex_iterator(src.begin(), src.end(), call);
        it != std::sregex_iterator(); ++it) {
     std::string name = (*it)[1];
@@ -286,13 +302,66 @@ std::set<long> messageNumbersIn(const std::string& source) {
     if (k >= args.size()) continue;
     const std::string& arg = args[k];
     if (arg.find('"') != std::string::npos) continue;  // a text, not a number
+    MessageCall c;
     for (auto lit = std::sregex_iterator(arg.begin(), arg.end(), literal);
          lit != std::sregex_iterator(); ++lit) {
       const long n = std::stol((*lit)[2]);
-      if (n >= 1000 && n <= 9999) numbers.insert(n);
+      if (n >= 1000 && n <= 9999) c.numbers.insert(n);
+    }
+    if (c.numbers.empty()) continue;
+    // getMessage takes its default text right after the number.
+    for (size_t i = k + (name == "getMessage" ? 2 : 1); i < args.size(); ++i)
+      c.arguments.push_back(trimmed(args[i]));
+    calls.push_back(c);
+  }
+  return calls;
+}
+
+// Message numbers passed by the calls above in one source text.
+std::set<long> messageNumbersIn(const std::string& source) {
+  std::set<long> numbers;
+  for (const MessageCall& c : messageCallsIn(source)) numbers.insert(c.numbers.begin(), c.numbers.end());
+  return numbers;
+}
+
+// The facility fills placeholders from the leading non-null arguments: the
+// number of arguments before the first written null.
+size_t filledArguments(const MessageCall& c) {
+  size_t n = 0;
+  while (n < c.arguments.size() && c.arguments[n] != "nullptr" && c.arguments[n] != "NULL" &&
+         c.arguments[n] != "0")
+    ++n;
+  return n;
+}
+
+// One more than the highest placeholder of a pattern; 0 without any.
+size_t placeholdersOf(const std::string& pattern) {
+  static const std::regex placeholder(R"(\{(\d+)\})");
+  size_t n = 0;
+  for (auto it = std::sregex_iterator(pattern.begin(), pattern.end(), placeholder);
+       it != std::sregex_iterator(); ++it)
+    n = std::max(n, static_cast<size_t>(std::stol((*it)[1]) + 1));
+  return n;
+}
+
+// Every source file of the deliverables, relative name and text.
+std::vector<std::pair<std::string, std::string>> sourceFiles() {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(KRO_TEST_DATA_DIR) / ".." / "..";
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* dir : {"libdatacore", "treeconv", "cluster", "statistic"}) {
+    const fs::path base = root / dir;
+    if (!fs::is_directory(base)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(base)) {
+      const auto ext = e.path().extension();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      files.emplace_back(e.path().lexically_relative(root).string(), text.str());
     }
   }
-  return numbers;
+  return files;
 }
 
 TEST(KromsgCatalog, ScannerFindsTheNumbersOfTheCallShapes) {
@@ -323,31 +392,56 @@ TEST(KromsgCatalog, ScannerFindsTheNumbersOfTheCallShapes) {
 }
 
 TEST(KromsgCatalog, HasAnEntryForEveryMessageNumberInTheCode) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(KRO_TEST_DATA_DIR) / ".." / "..";
   const auto& entries = catalog();
-  size_t files = 0;
+  const auto files = sourceFiles();
   std::set<long> used;
-  for (const char* dir : {"libdatacore", "treeconv", "cluster", "statistic"}) {
-    const fs::path base = root / dir;
-    if (!fs::is_directory(base)) continue;
-    for (const auto& e : fs::recursive_directory_iterator(base)) {
-      const auto ext = e.path().extension();
-      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      std::ifstream in(e.path());
-      std::stringstream text;
-      text << in.rdbuf();
-      ++files;
-      for (long n : messageNumbersIn(text.str())) {
-        used.insert(n);
-        EXPECT_TRUE(entries.count(n))
-            << "message " << n << " used in " << e.path().lexically_relative(root)
-            << " has no catalog entry";
+  for (const auto& [name, text] : files) {
+    for (long n : messageNumbersIn(text)) {
+      used.insert(n);
+      EXPECT_TRUE(entries.count(n)) << "message " << n << " used in " << name
+                                    << " has no catalog entry";
+    }
+  }
+  EXPECT_GT(files.size(), 0u) << "no sources found";
+  EXPECT_FALSE(used.empty()) << "no message numbers found in " << files.size() << " files";
+}
+
+TEST(KromsgCatalog, ScannerCountsTheArgumentsThatFillPlaceholders) {
+  const struct {
+    const char* source;
+    size_t filled;
+  } cases[] = {
+      {"m->iexception(-2, 0, 2497, name, \"0\", \"0\", f(a, b));", 4},
+      {"m->iexception(-2, 0, 2497, text.c_str());", 1},
+      {"m->iexception(-2, 0, 8666);", 0},
+      {"m->getMessage(2497, KROString(\"x\"), a, b);", 2},
+      {"KROMsg::updateStatusMessage(3146, name, n, 0, 0, 0, 0, 0, 0, 0);", 2},
+      {"m->itrace(0, 1, 2100, a, nullptr, c);", 1},
+  };
+  for (const auto& c : cases) {
+    const auto calls = messageCallsIn(c.source);
+    ASSERT_EQ(calls.size(), 1u) << c.source;
+    EXPECT_EQ(filledArguments(calls[0]), c.filled) << c.source;
+  }
+}
+
+// A report with fewer arguments than its text has placeholders would show
+// a raw "{3}" to the user.
+TEST(KromsgCatalog, EveryReportFillsEveryPlaceholderOfItsText) {
+  const auto& entries = catalog();
+  size_t checked = 0;
+  for (const auto& [name, text] : sourceFiles()) {
+    for (const MessageCall& c : messageCallsIn(text)) {
+      for (long n : c.numbers) {
+        if (!entries.count(n)) continue;  // reported by the test above
+        ++checked;
+        EXPECT_GE(filledArguments(c), placeholdersOf(entries.at(n)))
+            << "message " << n << " in " << name << " fills " << filledArguments(c)
+            << " of the placeholders of: " << entries.at(n);
       }
     }
   }
-  EXPECT_GT(files, 0u) << "no sources found below " << root;
-  EXPECT_FALSE(used.empty()) << "no message numbers found in " << files << " files";
+  EXPECT_GT(checked, 0u);
 }
 
 }  // namespace
