@@ -1,6 +1,10 @@
 #include "treeconv/TreeFile.h"
 
+#include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -83,12 +87,91 @@ struct TreeArena {
 
 namespace {
 
-// The integer at the start of `text` after blanks, as "%d" reads it.
-bool leadingInt(const char* text, int& value) {
+// Numbers of the node and header lines. "%d" of scanf would wrap a number
+// that does not fit an int ("points 4294967297" read as 1); here the
+// integer at `p` after blanks is read with strtol and must fit.
+//
+// A code (the feature type): any int. `p` moves past the number.
+bool readInt(const char*& p, int& value) {
   char* end;
-  long v = std::strtol(text, &end, 10);
-  if (end == text) return false;
+  errno = 0;
+  long v = std::strtol(p, &end, 10);
+  if (end == p || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
   value = static_cast<int>(v);
+  p = end;
+  return true;
+}
+
+// A count (records, children, values, labels, classes, features): 0 to
+// INT_MAX; a negative count is no count.
+bool readCount(const char*& p, int& value) {
+  int v;
+  if (!readInt(p, v) || v < 0) return false;
+  value = v;
+  return true;
+}
+
+// The word `w` after blanks ("children" in "... children 2").
+bool readWord(const char*& p, const char* w) {
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  size_t n = std::strlen(w);
+  if (std::strncmp(p, w, n) != 0) return false;
+  p += n;
+  return true;
+}
+
+// A real number after blanks, as strtod reads it.
+bool readReal(const char*& p, double& value) {
+  char* end;
+  value = std::strtod(p, &end);
+  if (end == p) return false;
+  p = end;
+  return true;
+}
+
+// Texts that go into the document must be characters the document may
+// hold: well-formed UTF-8 (no lone continuation byte, no cut, overlong or
+// surrogate form, nothing above U+10FFFF) without the characters XML 1.0
+// forbids (controls other than TAB, LF and CR, U+FFFE and U+FFFF). A NUL
+// byte is such a control; it would also cut the text short.
+bool isDocumentText(const char* text, size_t n) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+      ++i;
+      continue;
+    }
+    size_t len;
+    unsigned long cp;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+      if (c == 0xE0) lo = 0xA0;  // overlong below U+0800
+      if (c == 0xED) hi = 0x9F;  // surrogates U+D800..U+DFFF
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+      if (c == 0xF0) lo = 0x90;  // overlong below U+10000
+      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+      return false;  // continuation byte, C0/C1 overlong lead, F5..FF
+    }
+    if (n - i < len) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (cp == 0xFFFE || cp == 0xFFFF) return false;
+    i += len;
+  }
   return true;
 }
 
@@ -98,6 +181,7 @@ char* buffer = nullptr;
 size_t bufferCap = 0;
 char* scratch = nullptr;
 size_t scratchCap = 0;
+size_t bufferLen = 0;  // bytes of the line in `buffer`, NUL bytes included
 int lineNum = 0;
 
 // Frees the buffers when the library is unloaded.
@@ -138,23 +222,35 @@ int readLine(FILE* file) {
   if (n < 0) return 0;
   std::swap(buffer, scratch);
   std::swap(bufferCap, scratchCap);
+  bufferLen = static_cast<size_t>(n);
   return 1;
 }
 
-// Reads the next line as a whole line (without its newline).
-int readWholeLine(FILE* file) {
+// Reads the next line that is parsed for numbers and words; 0 also for a
+// line holding a NUL byte, which would hide the rest of the line.
+int readDataLine(FILE* file) {
   if (!readLine(file)) return 0;
+  return std::memchr(buffer, '\0', bufferLen) == nullptr;
+}
+
+// Reads the next line as a whole line (without its newline) whose text goes
+// into the document; 0 also when it is no document text.
+int readTextLine(FILE* file) {
+  if (!readLine(file)) return 0;
+  size_t n = bufferLen;
+  if (n > 0 && buffer[n - 1] == '\n') --n;
   rm_cr(buffer);
-  return 1;
+  return isDocumentText(buffer, n);
 }
 
 // The node lines are read with the conversions of scanf ("%d" is strtol in
 // base 10 after blanks, "%lf" is strtod) without its per-call cost.
-// Reads `keyword` at `text` and the integer after it ("points %d").
-bool keywordInt(const char* text, const char* keyword, int& value) {
+// Reads `keyword` at `text` and the count after it ("points %d").
+bool keywordCount(const char* text, const char* keyword, int& value) {
   size_t n = std::strlen(keyword);
   if (std::strncmp(text, keyword, n) != 0) return false;
-  return leadingInt(text + n, value);
+  text += n;
+  return readCount(text, value);
 }
 
 template <class T>
@@ -171,15 +267,16 @@ char* copyText(TREE* tree, const char* text) {
   return copy;
 }
 
-// Reads `n` whole lines into a new array of copies. The array grows with
+// Reads `n` text lines into a new array of copies. The array grows with
 // the lines actually read, so a count larger than the file holds costs no
-// more than the file. Null with `ok` 0 when the file ends first.
+// more than the file. Null with `ok` 0 when the file ends first or a line
+// is no document text.
 char** readLines(FILE* file, TREE* tree, int n, int& ok) {
   ok = 1;
   if (n < 1) return nullptr;
   std::vector<char*> lines;
   for (int i = 0; i < n; ++i) {
-    if (!readWholeLine(file)) {
+    if (!readTextLine(file)) {
       ok = 0;
       return nullptr;
     }
@@ -190,6 +287,14 @@ char** readLines(FILE* file, TREE* tree, int n, int& ok) {
   return result;
 }
 
+// The header line, "classes %d features %d".
+bool readHeader(const char* p, TREE& tree) {
+  if (std::strncmp(p, "classes", 7) != 0) return false;
+  p += 7;
+  return readCount(p, tree.numClasses) && readWord(p, "features") &&
+         readCount(p, tree.numFeatures);
+}
+
 // The feature lines after the header line: name line, type line and the
 // lines that the type announces.
 int readFeatures(FILE* file, TREE* tree, int numFeatures) {
@@ -197,24 +302,26 @@ int readFeatures(FILE* file, TREE* tree, int numFeatures) {
   std::vector<int> types;
   int ok = 1;
   for (int f = 0; ok && f < numFeatures; ++f) {
-    if (!readWholeLine(file)) { ok = 0; break; }
+    if (!readTextLine(file)) { ok = 0; break; }
     names.push_back(copyText(tree, buffer));
     int type = 0;
     int n = 0;
-    if (!readLine(file) || std::sscanf(buffer, "%d", &type) != 1) { ok = 0; break; }
+    if (!readDataLine(file)) { ok = 0; break; }
+    const char* p = buffer;
+    if (!readInt(p, type)) { ok = 0; break; }
     switch (type) {
       case 0:
         types.push_back(2);
         break;
       case 1:
         types.push_back(1);
-        if (std::sscanf(buffer, "%d %d", &type, &n) != 2) { ok = 0; break; }
+        if (!readCount(p, n)) { ok = 0; break; }
         for (int i = 0; ok && i < n; ++i) ok = readLine(file);
         break;
       case 2: {
         types.push_back(3);
         tree->kind = 1;
-        if (std::sscanf(buffer, "%d %d", &type, &n) != 2) { ok = 0; break; }
+        if (!readCount(p, n)) { ok = 0; break; }
         // Every node carries numClasses counts, one per label.
         if (n < tree->numClasses) { ok = 0; break; }
         char** labels = readLines(file, tree, n, ok);
@@ -246,12 +353,12 @@ int readFeatures(FILE* file, TREE* tree, int numFeatures) {
 // The lines of one node up to and including its split; the subtrees are
 // left to the caller.
 int readNodeLines(FILE* file, TREE* tree, TREENODE* node) {
-  if (!readWholeLine(file)) return 0;
+  if (!readTextLine(file)) return 0;
   node->label = copyText(tree, buffer);
 
-  if (!readLine(file)) return 0;
+  if (!readDataLine(file)) return 0;
   if (tree->kind == 1) {
-    if (!keywordInt(buffer, "points", node->points)) return 0;
+    if (!keywordCount(buffer, "points", node->points)) return 0;
     const char* p = std::strstr(buffer, "distribution");
     if (p == nullptr) return 0;
     p += std::strlen("distribution");
@@ -261,30 +368,50 @@ int readNodeLines(FILE* file, TREE* tree, TREENODE* node) {
       for (int i = 0; i < tree->numClasses; ++i) {
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '\0' || *p == '\n' || *p == '\r') return 0;
-        node->classCounts[i] = std::atoi(p);
+        // The leading count of the token; a token that does not begin with
+        // a number counts 0.
+        const char* q = p;
+        int count = 0;
+        if (!readCount(q, count)) {
+          char* end;
+          std::strtol(p, &end, 10);
+          if (end != p) return 0;  // a number, but negative or too large
+          count = 0;
+        }
+        node->classCounts[i] = count;
         const char* blank = std::strchr(p, ' ');
         p = blank != nullptr ? blank : p + std::strlen(p);
       }
     }
     const char* c = std::strstr(buffer, "children");
-    if (c == nullptr || !keywordInt(c, "children", node->children)) return 0;
+    if (c == nullptr || !keywordCount(c, "children", node->children)) return 0;
   } else if (tree->kind == 2) {
-    float error, sum, sqSum;
-    if (std::sscanf(buffer, "points %d error %f sum %f sqSum %f children %d", &node->points,
-                    &error, &sum, &sqSum, &node->children) != 5)
+    // points %d error %f sum %f sqSum %f children %d; error, sum and sqSum
+    // are dropped.
+    const char* p = buffer;
+    double dropped;
+    if (std::strncmp(p, "points", 6) != 0) return 0;
+    p += 6;
+    if (!readCount(p, node->points) || !readWord(p, "error") || !readReal(p, dropped) ||
+        !readWord(p, "sum") || !readReal(p, dropped) || !readWord(p, "sqSum") ||
+        !readReal(p, dropped) || !readWord(p, "children") || !readCount(p, node->children))
       return 0;
   } else {
     return 0;
   }
   if (node->children != 2) return 1;
 
-  if (!readWholeLine(file)) return 0;
+  if (!readTextLine(file)) return 0;
   node->splitField = copyText(tree, buffer);
 
-  if (!readWholeLine(file)) return 0;
+  if (!readDataLine(file)) return 0;
+  rm_cr(buffer);
   if (std::strncmp(buffer, " in ", 4) == 0) {
     node->splitKind = 1;
-    if (!leadingInt(buffer + 4, node->numValues)) return 0;
+    // Every value is one predicate of the left child: a set without values
+    // would leave it without one.
+    const char* p = buffer + 4;
+    if (!readCount(p, node->numValues) || node->numValues < 1) return 0;
     int ok = 1;
     node->values = readLines(file, tree, node->numValues, ok);
     if (!ok) node->numValues = 0;
@@ -292,11 +419,11 @@ int readNodeLines(FILE* file, TREE* tree, TREENODE* node) {
   }
   if (std::strncmp(buffer, " <", 2) == 0) {
     node->splitKind = 2;
-    // The threshold starts at the fourth character: " <" and one more.
+    // The threshold starts at the fourth character: " <" and one more. It
+    // is written as a number: infinities and NaN are none.
     if (std::strlen(buffer) < 3) return 0;
-    char* end;
-    node->threshold = std::strtod(buffer + 3, &end);
-    return end != buffer + 3;
+    const char* p = buffer + 3;
+    return readReal(p, node->threshold) && std::isfinite(node->threshold);
   }
   return 0;
 }
@@ -358,8 +485,7 @@ TREE* LoadTree(FILE* file, const char* keyword) {
     lineNum = 0;
     int ok = findKeywordLine(file, keyword);
     for (int i = 0; ok && i < 5; ++i) ok = skipLine(file);
-    if (ok) ok = readLine(file) && std::sscanf(buffer, "classes %d features %d",
-                                               &tree->numClasses, &tree->numFeatures) == 2;
+    if (ok) ok = readDataLine(file) && readHeader(buffer, *tree);
     if (ok) ok = readFeatures(file, tree, tree->numFeatures);
     if (ok) ok = skipLine(file);
     if (ok) {
@@ -378,19 +504,15 @@ TREE* LoadPrunedTree(FILE* file) { return LoadTree(file, kroPrunedTreeKeyword); 
 TREE* LoadUnprunedTree(FILE* file) { return LoadTree(file, kroUnprunedTreeKeyword); }
 
 int LoadTreeModelName(FILE* file, TREE* tree, const char* keyword) {
-  if (!findKeywordLine(file, keyword)) {
-    static const char none[] = "none";
-    if (bufferCap < sizeof none) {
-      char* grown = static_cast<char*>(std::realloc(buffer, sizeof none));
-      if (grown == nullptr) throw std::bad_alloc();
-      buffer = grown;
-      bufferCap = sizeof none;
-    }
-    std::memcpy(buffer, none, sizeof none);
-  }
-  readLine(file);
-  rm_cr(buffer);
   if (tree->arena == nullptr) tree->arena = new TreeArena();
+  lineNum = 0;  // the search starts again at the first line
+  if (!findKeywordLine(file, keyword)) {
+    tree->modelName = copyText(tree, "none");
+    return 1;
+  }
+  // The line after the keyword line is the name; a file that ends at the
+  // keyword line has none.
+  if (!readTextLine(file)) return 0;
   tree->modelName = copyText(tree, buffer);
   return 1;
 }

@@ -7,7 +7,10 @@
 //
 // The reader keeps one line buffer and one line counter for the process
 // (not guarded: one tree is read at a time). Numbers are read in the "C"
-// numeric locale whatever the caller's locale is.
+// numeric locale whatever the caller's locale is; counts must fit an int
+// and not be negative, thresholds must be finite. Every text that goes into
+// the document (names, labels, values) must be UTF-8 without the control
+// characters XML forbids.
 
 #include <cstdio>
 
@@ -21,8 +24,8 @@ struct TREENODE {
   char* splitField = nullptr;  // field tested by the split (two children only)
   int splitKind = 0;           // 0 no split, 1 value set, 2 less-than
   double threshold = 0.0;      // threshold of a less-than split
-  int numValues = 0;           // count read for a value-set split
-  char** values = nullptr;     // the values of a value-set split (none when numValues < 1)
+  int numValues = 0;           // number of values of a value-set split (at least 1)
+  char** values = nullptr;     // the values of a value-set split
   int points = 0;              // number of records in the node
   int children = 0;            // number of children as read
   TREENODE* left = nullptr;
@@ -63,7 +66,9 @@ TREE* LoadUnprunedTree(FILE* file);
 TREE* LoadTree(FILE* file, const char* keyword);
 
 // Sets tree->modelName to the line after the first line beginning with the
-// keyword, or "none" when there is no such line. Always 1.
+// keyword, or "none" when there is no such line; 1. 0 when the file ends at
+// the keyword line or the name is no document text (treeReaderLineNum then
+// gives its line).
 int LoadTreeModelName(FILE* file, TREE* tree, const char* keyword);
 
 // Reads one node and, when it has two children, its split and both

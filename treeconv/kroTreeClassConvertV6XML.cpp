@@ -34,18 +34,25 @@ bool isSameFile(FILE* in, const char* path) {
 
 short convert(const char* inputFile, const char* outputFile);
 
+// 8641 with the line at which the reader stopped.
+short reportUnreadable() {
+  KROString line = KROString::fromInt(treeReaderLineNum());
+  return KROMsg::getInstance()->iexception(-2, KRO_COMP_KERNEL, 8641, line.c_str());
+}
+
 }  // namespace
 
 short workXML(FILE* file, KROUXMLostream& out) {
   TREE* tree = LoadPrunedTree(file);
-  if (tree == nullptr) {
-    KROString line = KROString::fromInt(treeReaderLineNum());
-    return KROMsg::getInstance()->iexception(-2, KRO_COMP_KERNEL, 8641, line.c_str());
-  }
+  if (tree == nullptr) return reportUnreadable();
   short rc;
   try {
-    LoadTreeModelName(file, tree, kroModelNameKeyword);
-    rc = static_cast<short>(printTreeXML(out, tree));
+    // A model name that cannot be read is reported like an unreadable tree;
+    // nothing has been written yet.
+    if (LoadTreeModelName(file, tree, kroModelNameKeyword))
+      rc = static_cast<short>(printTreeXML(out, tree));
+    else
+      rc = reportUnreadable();
   } catch (const std::bad_alloc&) {
     rc = -2;
   }

@@ -42,6 +42,9 @@ const char* const kHeader = "classes 2 features 2";
 const char* const kFeatures = "x\n0\ncls\n2 2\nA\nB\n";
 const char* const kLeaf = "points 4 distribution 1 3 children 0\n";
 
+// a, a NUL byte, b.
+std::string withNul(const char* a, const char* b) { return a + std::string(1, '\0') + b; }
+
 Tree load(const std::string& text, std::string* err = nullptr) {
   File f = fileWith(text);
   testing::internal::CaptureStderr();
@@ -112,16 +115,6 @@ TEST(TreeFile, SectionParts) {
   ASSERT_EQ(t->root->numValues, 1);
   EXPECT_STREQ(t->root->values[0], "v\r");
 
-  // A value count below 1 reads no value lines: the next line is the left
-  // child's label.
-  t = load(section(kHeader, kFeatures,
-                   "r\npoints 2 distribution 1 1 children 2\nx\n in 0\n"
-                   "L\n" + std::string(kLeaf) + "R\n" + kLeaf));
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->root->splitKind, 1);
-  EXPECT_EQ(t->root->values, nullptr);
-  EXPECT_STREQ(t->root->left->label, "L");
-
   // A count that is no number counts 0; the threshold starts at column 4.
   t = load(section(kHeader, kFeatures, "r\npoints 2 distribution  x 7 children 2\nx\n <=-1e3\n"
                    "L\n" + std::string(kLeaf) + "R\n" + kLeaf));
@@ -185,12 +178,82 @@ TEST(TreeFile, UnreadableSections) {
       {"value set without count", section(kHeader, kFeatures, split + " in x\n"), 18},
       {"value set beyond the file", section(kHeader, kFeatures, split + " in 2000000000\nv\n"), 20},
       {"right child missing", section(kHeader, kFeatures, split + " < 1\nL\n" + kLeaf), 21},
+      // Numbers that would be written wrong: counts that do not fit an int
+      // or are negative, a value set without values, a threshold that is
+      // not a finite number.
+      {"points beyond int", section(kHeader, kFeatures, "r\npoints 4294967297 distribution 1 0 children 0\n"), 16},
+      {"negative points", section(kHeader, kFeatures, "r\npoints -1 distribution 1 0 children 0\n"), 16},
+      {"class count beyond int", section(kHeader, kFeatures, "r\npoints 1 distribution 99999999999 0 children 0\n"), 16},
+      {"negative class count", section(kHeader, kFeatures, "r\npoints 1 distribution 1 -5 children 0\n"), 16},
+      {"children beyond int", section(kHeader, kFeatures, "r\npoints 1 distribution 1 0 children 4294967298\n"), 16},
+      {"negative children", section(kHeader, kFeatures, "r\npoints 1 distribution 1 0 children -2\n"), 16},
+      {"regression points beyond int",
+       section("classes 0 features 1", "y\n3\n", "r\npoints 4294967297 error 1 sum 2 sqSum 3 children 0\n"), 12},
+      {"class number beyond int", section("classes 4294967298 features 2", kFeatures, ""), 7},
+      {"negative feature number", section("classes 2 features -1", kFeatures, ""), 7},
+      {"type beyond int", section(kHeader, "x\n4294967296\n", ""), 9},
+      {"negative value line count", section("classes 0 features 1", "c\n1 -1\n", ""), 9},
+      {"label count beyond int", section("classes 2 features 1", "cls\n2 4294967298\nA\nB\n", ""), 9},
+      {"value set of 0", section(kHeader, kFeatures, split + " in 0\nL\n" + kLeaf), 18},
+      {"value set of -3", section(kHeader, kFeatures, split + " in -3\nL\n" + kLeaf), 18},
+      {"value set beyond int", section(kHeader, kFeatures, split + " in 4294967297\nv\n"), 18},
+      {"infinite threshold", section(kHeader, kFeatures, split + " < 1e999\n"), 18},
+      {"threshold inf", section(kHeader, kFeatures, split + " < -inf\n"), 18},
+      {"threshold nan", section(kHeader, kFeatures, split + " < nan\n"), 18},
+      {"NUL in the header line", section(withNul("classes 2 features 2", " x"), kFeatures, ""), 7},
   };
   for (const Case& c : cases) {
     Tree t = load(c.text);
     EXPECT_EQ(t, nullptr) << c.what;
     EXPECT_EQ(treeReaderLineNum(), c.line) << c.what;
   }
+}
+
+// Every text that goes into the document is UTF-8 without the control
+// characters XML forbids; anything else makes the section unreadable at the
+// line of the text, wherever the text is.
+TEST(TreeFile, TextsMustBeDocumentText) {
+  const char* const invalid[] = {
+      "caf\xE9",              // Latin-1
+      "a\x80" "b",            // lone continuation byte
+      "\xC0\xAF",             // overlong "/"
+      "\xE0\x80\xAF",         // overlong three-byte form
+      "\xED\xA0\x80",         // surrogate U+D800
+      "\xF4\x90\x80\x80",     // above U+10FFFF
+      "\xE2\x82",             // cut short
+      "\xEF\xBF\xBE",         // U+FFFE
+      "a\x01" "b",            // control character
+      "a\x1F",
+  };
+  for (const char* bad : invalid) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bad)));
+    const std::string b = bad;
+    const struct {
+      const char* where;
+      std::string text;
+      int line;
+    } places[] = {
+        {"feature name", section(kHeader, b + "\n0\ncls\n2 2\nA\nB\n", "r\n" + std::string(kLeaf)), 8},
+        {"class label", section(kHeader, "x\n0\ncls\n2 2\nA\n" + b + "\n", "r\n" + std::string(kLeaf)), 13},
+        {"node label", section(kHeader, kFeatures, b + "\n" + kLeaf), 15},
+        {"split field", section(kHeader, kFeatures, "r\npoints 2 distribution 1 1 children 2\n" + b + "\n in 1\nv\n"), 17},
+        {"split value", section(kHeader, kFeatures, "r\npoints 2 distribution 1 1 children 2\nx\n in 2\nv\n" + b + "\n"), 20},
+    };
+    for (const auto& p : places) {
+      EXPECT_EQ(load(p.text), nullptr) << p.where;
+      EXPECT_EQ(treeReaderLineNum(), p.line) << p.where;
+    }
+  }
+  // A NUL byte is a control character too (and would cut the text short).
+  EXPECT_EQ(load(section(kHeader, kFeatures, withNul("ab", "cd\n") + kLeaf)), nullptr);
+  EXPECT_EQ(treeReaderLineNum(), 15);
+
+  // Multibyte UTF-8 up to U+10FFFF, TAB, CR and the other characters stay
+  // byte for byte.
+  const std::string good = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\t\xF0\x9F\x8C\xB3\xF4\x8F\xBF\xBD\x7F\xC2\x85\r";
+  Tree t = load(section(kHeader, kFeatures, good + "\n" + kLeaf));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(std::string(t->root->label), good);
 }
 
 // A chain of `depth` levels: each inner node's left child is the next
@@ -218,27 +281,40 @@ TEST(TreeFile, DepthLimit) {
   EXPECT_EQ(treeReaderLineNum(), 14 + 4 * kroTreeMaxDepth + 1);
 }
 
+// The model name is the line after its keyword line; without a keyword
+// line it is "none". A file that ends at the keyword line, or a name that is
+// no document text, is unreadable at that line (counted from the start of
+// the file, since the search starts there again).
 TEST(TreeFile, ModelName) {
-  std::string tree = section(kHeader, kFeatures, "r\n" + std::string(kLeaf));
+  std::string tree = section(kHeader, kFeatures, "r\n" + std::string(kLeaf));  // 16 lines
   struct Case {
     const char* what;
     std::string text;
-    const char* name;
+    int rc;
+    const char* name;  // for rc 1
+    int line;          // for rc 0
   } cases[] = {
-      {"before the tree", "KRO-CLASSIFICATION-RESULTS\nCredit\r\n" + tree, "Credit\r"},
-      {"after the tree", tree + "KRO-CLASSIFICATION-RESULTS v6\nCredit\n", "Credit"},
-      {"missing", tree, "none"},
-      {"keyword on the last line", tree + "KRO-CLASSIFICATION-RESULTS\n", "KRO-CLASSIFICATION-RESULTS"},
+      {"before the tree", "KRO-CLASSIFICATION-RESULTS\nCredit\r\n" + tree, 1, "Credit\r", 0},
+      {"after the tree", tree + "KRO-CLASSIFICATION-RESULTS v6\nCredit\n", 1, "Credit", 0},
+      {"missing", tree, 1, "none", 0},
+      {"keyword on the last line", tree + "KRO-CLASSIFICATION-RESULTS\n", 0, nullptr, 18},
+      {"keyword ends the file", tree + "KRO-CLASSIFICATION-RESULTS", 0, nullptr, 18},
+      {"name not UTF-8", "KRO-CLASSIFICATION-RESULTS\nCr\xE9" "dit\n" + tree, 0, nullptr, 2},
+      {"name with a control", "x\nKRO-CLASSIFICATION-RESULTS\nCr\x02\n" + tree, 0, nullptr, 3},
   };
   for (const Case& c : cases) {
     File f = fileWith(c.text);
     testing::internal::CaptureStderr();
     Tree t(LoadPrunedTree(f.get()));
     ASSERT_NE(t, nullptr) << c.what;
-    EXPECT_EQ(LoadTreeModelName(f.get(), t.get(), kroModelNameKeyword), 1);
+    EXPECT_EQ(LoadTreeModelName(f.get(), t.get(), kroModelNameKeyword), c.rc) << c.what;
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_STREQ(t->modelName, c.name) << c.what;
-    EXPECT_EQ(err.empty(), std::string(c.name) != "none") << c.what;
+    if (c.rc == 1) {
+      EXPECT_STREQ(t->modelName, c.name) << c.what;
+      EXPECT_EQ(err.empty(), std::string(c.name) != "none") << c.what;
+    } else {
+      EXPECT_EQ(treeReaderLineNum(), c.line) << c.what;
+    }
   }
 }
 

@@ -25,8 +25,13 @@
 namespace {
 
 // Well-formed as xmllint sees it ("--huge" lifts its nesting limit of 256).
+// Without xmllint nothing is accepted: the test command installs it, and a
+// check that cannot run must not pass.
 bool xmllintAccepts(const std::string& path, bool huge = false) {
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
+    ADD_FAILURE() << "xmllint is not installed (package libxml2-utils)";
+    return false;
+  }
   std::string cmd = std::string("xmllint --noout ") + (huge ? "--huge '" : "'") + path + "'";
   return std::system(cmd.c_str()) == 0;
 }
@@ -225,6 +230,64 @@ TEST_F(Convert, UnreadableTreeLeavesAnEmptyOutput) {
   EXPECT_NE(err.find("Keyword line \"KROSLIQLABEL___  pruned.tree\" not found.\n"), std::string::npos);
   expectReported(8641, "2");
   EXPECT_EQ(readFile(out), "");
+}
+
+// Texts that are not UTF-8 or hold a control character XML forbids, counts
+// that do not fit or are negative, a value set without values, a threshold
+// that is no finite number, and a file that ends at the model-name keyword:
+// each is an unreadable file (8641 at its line, empty output), never a
+// document that is refused by a parser or holds another number.
+TEST_F(Convert, UnreadableTextsAndNumbers) {
+  const std::string features = "x\n0\ncls\n2 2\nA\nB\n";  // lines 8-13
+  const std::string leaf = "points 4 distribution 1 3 children 0\n";
+  const std::string split = "r\npoints 4 distribution 1 3 children 2\nx\n";  // 15-17
+  const std::string children = "L\n" + leaf + "R\n" + leaf;
+  const std::string name = "KRO-CLASSIFICATION-RESULTS\n";
+  struct Case {
+    const char* what;
+    std::string tree;
+    const char* line;
+  } cases[] = {
+      {"Latin-1 label", section("classes 2 features 2", features, "caf\xE9\n" + leaf), "15"},
+      {"lone continuation byte", section("classes 2 features 2", features, "a\xA9\n" + leaf), "15"},
+      {"overlong form", section("classes 2 features 2", "\xC1\xBF\n0\ncls\n2 2\nA\nB\n", "r\n" + leaf), "8"},
+      {"surrogate form", section("classes 2 features 2", "x\n0\ncls\n2 2\n\xED\xBF\xBF\nB\n", "r\n" + leaf), "12"},
+      {"0x01 byte", section("classes 2 features 2", features, split.substr(0, split.size() - 1) + "\x01\n in 1\nv\n" + children), "17"},
+      {"NUL byte in a value", section("classes 2 features 2", features, split + " in 1\nv" + std::string(1, '\0') + "w\n" + children), "19"},
+      {"points beyond int", section("classes 2 features 2", features, "r\npoints 4294967297 distribution 1 3 children 0\n"), "16"},
+      {"count beyond int", section("classes 2 features 2", features, "r\npoints 4 distribution 99999999999 3 children 0\n"), "16"},
+      {"negative count", section("classes 2 features 2", features, "r\npoints -4 distribution 1 3 children 0\n"), "16"},
+      {"value set of 0", section("classes 2 features 2", features, split + " in 0\n" + children), "18"},
+      {"value set of -3", section("classes 2 features 2", features, split + " in -3\n" + children), "18"},
+      {"threshold 1e999", section("classes 2 features 2", features, split + " < 1e999\n" + children), "18"},
+      {"threshold nan", section("classes 2 features 2", features, split + " < nan\n" + children), "18"},
+      {"file ends at the model-name keyword",
+       section("classes 2 features 2", features, "r\n" + leaf) + name, "18"},
+      {"model name not UTF-8", name + "M\xFF\n" + section("classes 2 features 2", features, "r\n" + leaf), "2"},
+  };
+  for (const Case& c : cases) {
+    std::string in = dir + "/in.tree", out = dir + "/out.xml";
+    writeFile(in, c.tree);
+    writeFile(out, "an older document");
+    EXPECT_EQ(convert(in, out), -2) << c.what;
+    expectReported(8641, c.line);
+    EXPECT_EQ(readFile(out), "") << c.what;
+  }
+}
+
+TEST_F(Convert, MultibyteTextsStayByteForByte) {
+  const std::string label = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8C\xB3";
+  std::string in = dir + "/in.tree", out = dir + "/out.xml";
+  writeFile(in, "KRO-CLASSIFICATION-RESULTS\n" + label + "\n" +
+                    section("classes 1 features 2", label + "\n0\ncls\n2 1\n" + label + "\n",
+                            label + "\npoints 3 distribution 3 children 0\n"));
+  EXPECT_EQ(convert(in, out), 0);
+  std::string doc = readFile(out);
+  for (const char* attr : {"modelName=\"", "DataField name=\"", "MiningField name=\"",
+                           "Node score=\"", "ScoreDistribution value=\""}) {
+    EXPECT_NE(doc.find(std::string(attr) + label + "\""), std::string::npos) << attr << " in " << doc;
+  }
+  EXPECT_TRUE(xmllintAccepts(out));
 }
 
 // 10,000 levels convert without using up the stack and without nesting
