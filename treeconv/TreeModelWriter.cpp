@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "libdatacore/foundation/KROMsg.h"
-
-const char* const kroTreeCopyright = "Copyright (c) Velquist. All rights reserved.";
+#include "libdatacore/results/kroPMMLCopyright.h"
 
 int printTreeXML(KROUXMLostream& out, TREE* tree) {
   int rc = 0;
@@ -13,7 +12,7 @@ int printTreeXML(KROUXMLostream& out, TREE* tree) {
   out.startElemPrettyCompact("PMML");
   out.writeAttr("version", "1.1");
   out.startElemPrettyCompact("Header");
-  out.writeAttr("copyright", kroTreeCopyright);
+  out.writeAttr("copyright", kroPMMLCopyright);
   out.startElemPrettyCompact("Application");
   out.writeAttr("name", "Zendral Sorvane Scoring");
   out.writeAttr("version", "7.1");

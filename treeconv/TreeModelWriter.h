@@ -28,9 +28,6 @@
 #include "libdatacore/foundation/KROUXMLostream.h"
 #include "treeconv/TreeFile.h"
 
-// The copyright notice of the document's Header.
-extern const char* const kroTreeCopyright;
-
 // The whole document. 0, or 1 when the tree is no classification tree
 // (message 8666 reported; the document is complete all the same).
 int printTreeXML(KROUXMLostream& out, TREE* tree);

@@ -1,0 +1,3 @@
+#include "libdatacore/results/kroPMMLCopyright.h"
+
+const char* const kroPMMLCopyright = "Copyright (c) Velquist. All rights reserved.";
