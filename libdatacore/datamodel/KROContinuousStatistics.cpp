@@ -37,16 +37,9 @@ std::string fmtL(long v) {
   return buf;
 }
 
-short report(short sev, long msgNo, const std::string& a1, const std::string& a2 = std::string(),
-             const std::string& a3 = std::string()) {
-  return KROMsg::getInstance()->iexception(sev, 0, msgNo, a1.c_str(),
-                                           a2.empty() ? nullptr : a2.c_str(),
-                                           a3.empty() ? nullptr : a3.c_str());
-}
-
 // The introduction of a restoring failure, when the field has a name.
 void reportRestoreFailure(const char* fieldName) {
-  if (fieldName != nullptr) report(-2, 2109, fieldName);
+  if (fieldName != nullptr) KROMsg::getInstance()->iexception(-2, 0, 2109, fieldName);
 }
 
 // A quotient taken as 0 below FLT_MIN and clamped to the float range, as a
@@ -298,11 +291,13 @@ long KROContinuousStatistics::internalBucketNumber(double x, int open) const {
     const double w = bucketWidth;
     const float f = toSingle(x / w);
     if (f <= -2147483648.0f) {
-      report(1, 2126, fmtF(f), fmtF(x), fmtF(w));
+      KROMsg::getInstance()->iexception(1, 0, 2126, fmtF(f).c_str(), fmtF(x).c_str(),
+                                        fmtF(w).c_str());
       return kMinBucketNumber;
     }
     if (f >= 2147483648.0f) {
-      report(1, 2127, fmtF(f), fmtF(x), fmtF(w));
+      KROMsg::getInstance()->iexception(1, 0, 2127, fmtF(f).c_str(), fmtF(x).c_str(),
+                                        fmtF(w).c_str());
       return kMaxBucketNumber;
     }
     const long k = static_cast<long>(f);
@@ -367,12 +362,14 @@ void KROContinuousStatistics::updateBucketStats(double x, long count, double squ
       frequencies = new KROArray<long>(0, nbBuckets + 2);
     }
   }
-  if (bucketValuesSums == nullptr) bucketValuesSums = new KROArray<double>(0.0, frequencies->size());
+  if (bucketValuesSums == nullptr)
+    bucketValuesSums = new KROArray<double>(0.0, frequencies->size());
   if (bucketSquaresSums == nullptr) {
     bucketSquaresSums = new KROArray<double>(0.0, frequencies->size());
   }
   const long slot = createBucketIndex(x);
   if (slot < 0) return;
+  cachedSumOfFrequencies = -1;  // the sum changes
   const double c = static_cast<double>(count);
   addAt(frequencies, slot, count);
   addAt(bucketValuesSums, slot, c * x);
@@ -544,7 +541,8 @@ int KROContinuousStatistics::complete2() {
   if (secondPassFrequency == 0) makeAbsoluteLimits();
   if (totalFrequency != secondPassFrequency) {
     if (KROMiningParameters::pcvTraceLevel > 0) {
-      report(0, 2067, fmtL(totalFrequency), fmtL(secondPassFrequency));
+      KROMsg::getInstance()->iexception(0, 0, 2067, fmtL(totalFrequency).c_str(),
+                                        fmtL(secondPassFrequency).c_str());
     }
     const long larger = totalFrequency > secondPassFrequency ? totalFrequency : secondPassFrequency;
     totalFrequency = secondPassFrequency = larger;
@@ -602,7 +600,8 @@ void KROContinuousStatistics::makeAbsoluteLimits() {
     }
     const long n = bucketLimits->numberOfElements();
     if (isRelative(widthUnit)) {
-      for (long i = 0; i < n; ++i) bucketLimits->replaceAtPosition(i, mean + bucketLimits->get(i) * scale);
+      for (long i = 0; i < n; ++i)
+        bucketLimits->replaceAtPosition(i, mean + bucketLimits->get(i) * scale);
     }
     lowestLimit = bucketLimits->get(0);
     highestLimit = bucketLimits->get(n - 1);
@@ -687,7 +686,8 @@ void KROContinuousStatistics::makeNiceBuckets() {
 // ---- Shape changes ------------------------------------------------------
 
 short KROContinuousStatistics::updateLimits(double low, double high) {
-  if (!(low < high)) return report(-2, 2103, fmtF(low), fmtF(high));
+  if (!(low < high))
+    return KROMsg::getInstance()->iexception(-2, 0, 2103, fmtF(low).c_str(), fmtF(high).c_str());
   if (low == lowestLimit && high == highestLimit) return 0;
   init(nbBuckets, bucketWidth, low, high, KRO_WIDTH_ABSOLUTE);
   reset();
@@ -881,19 +881,20 @@ KROContinuousStatistics::KROContinuousStatistics(
   rc = 0;
   if (totalFrequency < 0) {
     reportRestoreFailure(fieldName);
-    rc = report(-2, 2051, fmtL(totalFrequency));
+    rc = KROMsg::getInstance()->iexception(-2, 0, 2051, fmtL(totalFrequency).c_str());
     return;
   }
   long valid = nbValidValues;
   if (complete == 0) {
     if (valid < 0) {
       reportRestoreFailure(fieldName);
-      rc = report(-2, 2168, fmtL(valid));
+      rc = KROMsg::getInstance()->iexception(-2, 0, 2168, fmtL(valid).c_str());
       return;
     }
     if (valid > totalFrequency) {
       reportRestoreFailure(fieldName);
-      rc = report(-2, 2169, fmtL(valid), fmtL(totalFrequency));
+      rc = KROMsg::getInstance()->iexception(-2, 0, 2169, fmtL(valid).c_str(),
+                                             fmtL(totalFrequency).c_str());
       return;
     }
   } else if (frequencies != nullptr) {
@@ -905,12 +906,13 @@ KROContinuousStatistics::KROContinuousStatistics(
   const bool withLimits = limits != nullptr && limits->numberOfElements() > 0;
   if (!withLimits && !(low < high)) {
     reportRestoreFailure(fieldName);
-    rc = report(-2, 2103, fmtF(low), fmtF(high));
+    rc = KROMsg::getInstance()->iexception(-2, 0, 2103, fmtF(low).c_str(), fmtF(high).c_str());
     return;
   }
   if (!(minimum <= maximum)) {
     reportRestoreFailure(fieldName);
-    rc = report(-2, 2053, fmtF(minimum), fmtF(maximum));
+    rc = KROMsg::getInstance()->iexception(-2, 0, 2053, fmtF(minimum).c_str(),
+                                           fmtF(maximum).c_str());
     return;
   }
   this->minimum = minimum;
@@ -932,12 +934,13 @@ KROContinuousStatistics::KROContinuousStatistics(
     if (stored == 0) return;
     if (stored < 2) {
       // Not even the buckets below and above the range.
-      rc = report(-2, 2109, fieldName != nullptr ? fieldName : "");
+      rc = KROMsg::getInstance()->iexception(-2, 0, 2109, fieldName != nullptr ? fieldName : "");
       return;
     }
     nbBuckets = stored - 2;
   }
-  bucketWidth = nbBuckets >= 1 ? (highestLimit - lowestLimit) / static_cast<double>(nbBuckets) : 0.0;
+  bucketWidth =
+      nbBuckets >= 1 ? (highestLimit - lowestLimit) / static_cast<double>(nbBuckets) : 0.0;
   rc = set2(fieldName, frequencies, bucketValuesSums, bucketSquaresSums);
   if (rc >= 0) isComplete = complete;
 }
@@ -978,6 +981,7 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
     sparseBuckets = nullptr;
   };
   drop();
+  cachedSumOfFrequencies = -1;
   if (frequencies == nullptr) return 0;
   long room;
   if (!hasLimits() && nbBuckets > kDenseBucketLimit) {
@@ -1001,7 +1005,7 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
     if (f < 0) {
       drop();
       reportRestoreFailure(fieldName);
-      return report(-2, 2051, fmtL(f));
+      return KROMsg::getInstance()->iexception(-2, 0, 2051, fmtL(f).c_str());
     }
     sum = saturatingAdd(sum, f);
     if (f == 0) continue;
@@ -1021,7 +1025,8 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
     if (sum > totalFrequency) {
       drop();
       reportRestoreFailure(fieldName);
-      return report(-2, 2052, fmtL(sum), fmtL(totalFrequency));
+      return KROMsg::getInstance()->iexception(-2, 0, 2052, fmtL(sum).c_str(),
+                                               fmtL(totalFrequency).c_str());
     }
   }
   return 0;

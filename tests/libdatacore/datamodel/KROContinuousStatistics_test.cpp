@@ -86,15 +86,15 @@ TEST_F(KROContinuousStatisticsTest, InitDerivesCountWidthAndRange) {
     int inFirstPass;
   } cases[] = {
       {5, 0, 0, 10, KRO_WIDTH_ABSOLUTE, 5, 2, 0, 10, 1},
-      {5, 3, 0, 10, KRO_WIDTH_ABSOLUTE, 5, 3, 0, 10, 1},       // not checked against n x width
-      {5, 0, 0, 10, KRO_WIDTH_STAND_DEV, 5, 0, 0, 10, 0},      // width comes later
-      {0, 3, 0, 10, KRO_WIDTH_ABSOLUTE, 4, 3, 0, 12, 1},       // whole buckets past 10
+      {5, 3, 0, 10, KRO_WIDTH_ABSOLUTE, 5, 3, 0, 10, 1},   // not checked against n x width
+      {5, 0, 0, 10, KRO_WIDTH_STAND_DEV, 5, 0, 0, 10, 0},  // width comes later
+      {0, 3, 0, 10, KRO_WIDTH_ABSOLUTE, 4, 3, 0, 12, 1},   // whole buckets past 10
       {0, 2, 0, 10, KRO_WIDTH_ABSOLUTE, 5, 2, 0, 10, 1},
-      {0, 2, 5, 5, KRO_WIDTH_ABSOLUTE, 0, 2, 0, 0, 1},         // open
+      {0, 2, 5, 5, KRO_WIDTH_ABSOLUTE, 0, 2, 0, 0, 1},  // open
       {0, 0, 0, 10, KRO_WIDTH_ABSOLUTE, 10, 1, 0, 10, 1},
-      {0, 0, 3, 1, KRO_WIDTH_ABSOLUTE, 10, 0, 0, 0, 0},        // inverted range dropped
+      {0, 0, 3, 1, KRO_WIDTH_ABSOLUTE, 10, 0, 0, 0, 0},  // inverted range dropped
       {0, 0.5, 0, 1, KRO_WIDTH_RANGE, 2, 0.5, 0, 1, 0},
-      {0, kInf, 0, 1, KRO_WIDTH_ABSOLUTE, 10, 0.1, 0, 1, 1},   // an infinite width is none
+      {0, kInf, 0, 1, KRO_WIDTH_ABSOLUTE, 10, 0.1, 0, 1, 1},  // an infinite width is none
       {0, 1e-300, 0, 1, KRO_WIDTH_ABSOLUTE, 2147483646, 1e-300, 0, 2147483646e-300, 1},
   };
   for (const Case& c : cases) {
@@ -172,14 +172,14 @@ TEST_F(KROContinuousStatisticsTest, BucketNumbersOfTheThreeRules) {
     double x;
     long bucket;
   } cases[] = {
-      {&regular, 4.0, 3},        {&regular, 10.0, 6},       {&regular, -0.1, 0},
-      {&regular, 0.0, 1},        {&regular, 9.99, 5},       {&regular, 0.6, 1},
-      {&regular, kInf, 6},       {&regular, -kInf, 0},      {&explicitLimits, 1.0, 2},
-      {&explicitLimits, 5.0, 3}, {&explicitLimits, -1, 0},  {&explicitLimits, 0.0, 1},
-      {&explicitLimits, 4.9, 2}, {&manyLimits, -0.5, 0},    {&manyLimits, 0.0, 1},
-      {&manyLimits, 2.5, 3},     {&manyLimits, 5.0, 6},     {&manyLimits, 5.9, 6},
-      {&manyLimits, 6.0, 7},     {&open, 3.5, 1},           {&open, -0.5, -1},
-      {&open, -2.0, -1},         {&open, -2.0001, -2},      {&open, 0.0, 0},
+      {&regular, 4.0, 3},        {&regular, 10.0, 6},      {&regular, -0.1, 0},
+      {&regular, 0.0, 1},        {&regular, 9.99, 5},      {&regular, 0.6, 1},
+      {&regular, kInf, 6},       {&regular, -kInf, 0},     {&explicitLimits, 1.0, 2},
+      {&explicitLimits, 5.0, 3}, {&explicitLimits, -1, 0}, {&explicitLimits, 0.0, 1},
+      {&explicitLimits, 4.9, 2}, {&manyLimits, -0.5, 0},   {&manyLimits, 0.0, 1},
+      {&manyLimits, 2.5, 3},     {&manyLimits, 5.0, 6},    {&manyLimits, 5.9, 6},
+      {&manyLimits, 6.0, 7},     {&open, 3.5, 1},          {&open, -0.5, -1},
+      {&open, -2.0, -1},         {&open, -2.0001, -2},     {&open, 0.0, 0},
       {&open, 1e-310, 0},        {&open, -4.5, -3},
   };
   for (const Case& c : cases) {
@@ -595,7 +595,8 @@ TEST_F(KROContinuousStatisticsTest, ShapeChangesDiscardCountedBuckets) {
   EXPECT_EQ(1, s.getSumOfFrequencies(0));
 
   EXPECT_EQ(-2, s.updateLimits(5, 1));
-  EXPECT_TRUE(logged("2103 (E): The lowest limit 5.000000 is not below the highest limit 1.000000."));
+  EXPECT_TRUE(
+      logged("2103 (E): The lowest limit 5.000000 is not below the highest limit 1.000000."));
   EXPECT_EQ(-2, s.updateLimits(kNaN, 1));
   EXPECT_EQ(1, s.isComplete);
   EXPECT_EQ(0, s.updateLimits(0, 10));  // the same limits: nothing
@@ -709,7 +710,9 @@ TEST_F(KROContinuousStatisticsTest, MergeWithEmptyStatistics) {
 TEST_F(KROContinuousStatisticsTest, MergeAddsMomentsAndRebinsBuckets) {
   KROContinuousStatistics s = completed({1.0, 3.0}, 5, 0, 10);
   const KROContinuousStatistics other = completed({3.0, 9.0, 12.0}, 5, 0, 10);
+  EXPECT_EQ(2, s.getSumOfFrequencies(0));  // cached
   EXPECT_EQ(0, s.mergeWith(other, 0, "f", "f"));
+  EXPECT_EQ(5, s.getSumOfFrequencies(0));
   EXPECT_EQ(5, s.totalFrequency);
   EXPECT_EQ(5, s.nbValidValues);
   EXPECT_DOUBLE_EQ(28.0, s.valuesSum);
@@ -814,7 +817,8 @@ TEST_F(KROContinuousStatisticsTest, RestoringWithTheCompleteFlagCountsTheFrequen
                               freq.get(), 5, "age", 0, 1);
   EXPECT_EQ(-2, rc);
   EXPECT_TRUE(logged("2109 (E): Restoring the continuous statistics of field age failed."));
-  EXPECT_TRUE(logged("2052 (E): The stored bucket frequencies add up to 6, more than the total 5."));
+  EXPECT_TRUE(
+      logged("2052 (E): The stored bucket frequencies add up to 6, more than the total 5."));
   EXPECT_EQ(nullptr, bad.frequencies);
   EXPECT_EQ(0, bad.getFrequency(1L));
   EXPECT_EQ(0, bad.isComplete);
@@ -833,15 +837,19 @@ TEST_F(KROContinuousStatisticsTest, RestoringRefusesInconsistentFigures) {
     int complete;
     const char* message;
   } cases[] = {
-      {"negative total", 0, 1, 0, 1, nullptr, -1, 0, 0, "2051 (E): A stored frequency, -1, is negative."},
-      {"negative valid", 0, 1, 0, 1, nullptr, 5, -3, 0, "2168 (E): The valid count -3 is negative."},
-      {"valid above total", 0, 1, 0, 1, nullptr, 5, 6, 0, "2169 (E): The valid count 6 is above the total 5."},
+      {"negative total", 0, 1, 0, 1, nullptr, -1, 0, 0,
+       "2051 (E): A stored frequency, -1, is negative."},
+      {"negative valid", 0, 1, 0, 1, nullptr, 5, -3, 0,
+       "2168 (E): The valid count -3 is negative."},
+      {"valid above total", 0, 1, 0, 1, nullptr, 5, 6, 0,
+       "2169 (E): The valid count 6 is above the total 5."},
       {"inverted limits", 0, 1, 2, 1, nullptr, 5, 5, 0,
        "2103 (E): The lowest limit 2.000000 is not below the highest limit 1.000000."},
       {"NaN limit", 0, 1, kNaN, 1, nullptr, 5, 5, 0, "2103 (E)"},
       {"minimum above maximum", 3, 1, 0, 1, nullptr, 5, 5, 0,
        "2053 (E): The stored minimum 3.000000 is above the maximum 1.000000."},
-      {"negative frequency", 0, 1, 0, 1, negative.get(), 9, 2, 0, "2051 (E): A stored frequency, -2, is negative."},
+      {"negative frequency", 0, 1, 0, 1, negative.get(), 9, 2, 0,
+       "2051 (E): A stored frequency, -2, is negative."},
       {"a single frequency", 0, 1, 0, 1, one.get(), 9, 3, 0, "2109 (E)"},
   };
   for (const Case& c : cases) {
@@ -859,7 +867,8 @@ TEST_F(KROContinuousStatisticsTest, RestoringRefusesInconsistentFigures) {
   // Without a field name there is no introduction.
   writeFile(dir->path() + "/msg", "");
   short rc = 0;
-  KROContinuousStatistics s(rc, 0, 1, 1, nullptr, 1, nullptr, 0, 1, nullptr, freq.get(), 2, nullptr, 2, 1);
+  KROContinuousStatistics s(rc, 0, 1, 1, nullptr, 1, nullptr, 0, 1, nullptr, freq.get(), 2, nullptr,
+                            2, 1);
   EXPECT_EQ(-2, rc);
   EXPECT_FALSE(logged("2109"));
   EXPECT_TRUE(logged("2052 (E)"));
@@ -868,7 +877,8 @@ TEST_F(KROContinuousStatisticsTest, RestoringRefusesInconsistentFigures) {
 TEST_F(KROContinuousStatisticsTest, RestoringMomentsOnly) {
   short rc = 9;
   // Squares below sum x mean by rounding: the variance is raised to 0.
-  KROContinuousStatistics s(rc, 1, 1, 3, nullptr, 2.999999, nullptr, 0, 1, nullptr, nullptr, 4, "f", 3, 0);
+  KROContinuousStatistics s(rc, 1, 1, 3, nullptr, 2.999999, nullptr, 0, 1, nullptr, nullptr, 4, "f",
+                            3, 0);
   EXPECT_EQ(0, rc);
   EXPECT_EQ(1, s.momentsFixed);
   EXPECT_EQ(0, s.isComplete);
@@ -876,7 +886,8 @@ TEST_F(KROContinuousStatisticsTest, RestoringMomentsOnly) {
   EXPECT_EQ(0.0, s.variance);
   EXPECT_EQ(nullptr, s.frequencies);
   auto empty = arrayOf<long>({});
-  KROContinuousStatistics e(rc, 1, 1, 3, nullptr, 3, nullptr, 0, 1, nullptr, empty.get(), 4, "f", 3, 1);
+  KROContinuousStatistics e(rc, 1, 1, 3, nullptr, 3, nullptr, 0, 1, nullptr, empty.get(), 4, "f", 3,
+                            1);
   EXPECT_EQ(0, rc);
   EXPECT_EQ(nullptr, e.frequencies);
   EXPECT_EQ(0, e.isComplete);
@@ -972,7 +983,8 @@ TEST_F(KROContinuousStatisticsTest, SetLoadsFiguresIntoTheCurrentShape) {
 
   auto many = arrayOf<long>({5, 5, 5});
   EXPECT_EQ(-2, s.set("f", 12, 0, 1, 9, 30, 120, many.get(), nullptr, nullptr));
-  EXPECT_TRUE(logged("2052 (E): The stored bucket frequencies add up to 15, more than the total 12."));
+  EXPECT_TRUE(
+      logged("2052 (E): The stored bucket frequencies add up to 15, more than the total 12."));
   EXPECT_EQ(nullptr, s.frequencies);
   EXPECT_EQ(nullptr, s.bucketValuesSums);
   EXPECT_EQ(0, s.isComplete);
