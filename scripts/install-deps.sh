@@ -3,7 +3,7 @@
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-PACKAGES="cmake make g++ pkg-config libicu-dev icu-devtools libxerces-c-dev \
+PACKAGES="cmake make gcc g++ pkg-config libicu-dev icu-devtools libxerces-c-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils"
 missing=""
 for p in $PACKAGES; do
