@@ -229,8 +229,10 @@ void checkOptions(const std::string& text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kroFuzzInit();
   gInitialTokenBuffer = KROBuffer::pcvAuxBuffer;
+  // The options file is written for every input: in memory where possible.
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kro_fuzz_options_XXXXXX";
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : tmp && *tmp ? tmp : "/tmp";
+  std::string path = dir + "/kro_fuzz_options_XXXXXX";
   int fd = mkstemp(&path[0]);
   KRO_FUZZ_CHECK(fd >= 0);
   close(fd);
