@@ -89,6 +89,7 @@ void KRODiscreteStatistics::updateFrequencies(KROArray<long>* newFrequencies) {
   if (newFrequencies == frequencies) return;
   delete frequencies;
   frequencies = newFrequencies;
+  cachedSumOfFrequencies = -1;  // a sum of the old counts
 }
 
 void KRODiscreteStatistics::resetAll() {

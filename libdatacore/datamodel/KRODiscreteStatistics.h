@@ -35,7 +35,8 @@ class KRODiscreteStatistics {
                         const char* fieldName);
   ~KRODiscreteStatistics();
 
-  // Frees the current array and takes ownership of the given one.
+  // Frees the current array and takes ownership of the given one; the
+  // cached sum goes with the old counts.
   void updateFrequencies(KROArray<long>* frequencies);
   // Counts, completeness and cache back to the start; the frequency array
   // is emptied (or created when missing).

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "libdatacore/datamodel/KRONumericField.h"
+#include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/foundation/kroStringUtil.h"
 
 long KROField::cvMaxNbOfNumericValues = 50;
-void (*KROField::pcvForceContinuous)(KROField& field) = nullptr;
+void (*KROField::pcvForceContinuous)(KROField& field) = &kroForceContinuous;
+int (*KROField::pcvNameMappingArgumentType)(const char* mappingName) = nullptr;
 int (*KROField::pcvNameMappingReader)(KROField& field, const char* mappingName) = nullptr;
 
 namespace {
@@ -308,4 +311,50 @@ void KROField::writeFieldMnbFormat(std::ostream& out) {
   } else {
     out << "0\n";
   }
+}
+
+namespace {
+
+template <class T>
+int readNumber(std::istream& in, T& x, const char* keyword) {
+  T v{};
+  in >> v;
+  if (!in.fail()) {
+    x = v;
+    return 1;
+  }
+  in.clear();
+  const char* found = KROBuffer::nextToken(in);
+  const std::string expected = std::string(keyword) + " <number>";
+  KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2002, found, expected.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int KROField::readParameterNumber(std::istream& in, double& x, const char* keyword) {
+  return readNumber(in, x, keyword);
+}
+
+int KROField::readParameterNumber(std::istream& in, long& x, const char* keyword) {
+  return readNumber(in, x, keyword);
+}
+
+short KROField::readNameMapping(std::istream& in, KRO_FieldDataType dataType) {
+  if (!KROBuffer::checkOptionalToken(in, "name-mapping")) return 0;
+  char* line = nullptr;
+  const short rc = KROBuffer::getLine(in, line, 1, 0);
+  delete[] nameMappingName;
+  nameMappingName = line;
+  if (rc < 0) return rc;
+  const int argumentType =
+      pcvNameMappingArgumentType != nullptr ? pcvNameMappingArgumentType(nameMappingName) : -1;
+  if (argumentType < 0) {
+    return KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2018, nameMappingName);
+  }
+  if (argumentType != dataType) {
+    return KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2031, nameMappingName,
+                                             shown(name));
+  }
+  return 0;
 }

@@ -20,6 +20,7 @@
 #ifndef KRO_DATAMODEL_KROFIELD_H
 #define KRO_DATAMODEL_KROFIELD_H
 
+#include <istream>
 #include <ostream>
 
 #include "libdatacore/datamodel/KRODiscreteStatistics.h"
@@ -168,11 +169,30 @@ class KROField : public KROGeneralField {
   //   AGES
   void writeFieldMnbFormat(std::ostream& out);
 
+  // Reads one number of a field parameter text with the stream's
+  // extraction. A failed read reports error 2002 with the text found and
+  // "<keyword> <number>", consumes that text, leaves x unchanged and gives
+  // 0; else 1.
+  static int readParameterNumber(std::istream& in, double& x, const char* keyword);
+  static int readParameterNumber(std::istream& in, long& x, const char* keyword);
+
+  // Reads the optional name-mapping reference of a field parameter text:
+  //   name-mapping AGES
+  // Without the keyword 0 and nothing is read (the token stays for the next
+  // reader). Otherwise the rest of the line becomes nameMappingName; a
+  // mapping of that name must be registered (else error 2018) with an
+  // argument field of dataType (else error 2031). 0 or the error's severity.
+  short readNameMapping(std::istream& in, KRO_FieldDataType dataType);
+
   // ---- Hooks filled by the field classes of later layers ------------------
 
-  // Turns a numeric field continuous (the numeric field class installs its
-  // forceContinuous here). Null: only the field type becomes continuous.
+  // Turns a numeric field continuous; kroForceContinuous by default. Null:
+  // only the field type becomes continuous.
   static void (*pcvForceContinuous)(KROField& field);
+  // The data type of the argument field of the registered name mapping
+  // `mappingName`, or -1 when no mapping of that name is registered. Null:
+  // no mapping is registered.
+  static int (*pcvNameMappingArgumentType)(const char* mappingName);
   // Reads the registered name mapping `mappingName` into field: after
   // opening its source it calls beginMappedDescriptions, then
   // addMappedDescription for each record, and closes the source. Returns 1
@@ -196,7 +216,7 @@ class KROField : public KROGeneralField {
   KROArray<char*>* descriptions;  // owned with its texts; may be null
   int valueRangeFixed;
   KRODiscreteStatistics* discreteStatistics;  // owned; may be null
-  int notRepresentableReported;
+  mutable int notRepresentableReported;  // set by putValue, which is const
   long validityMarker;
 };
 

@@ -1,0 +1,265 @@
+#include "libdatacore/datamodel/KROCategoricalField.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "libdatacore/foundation/KROBuffer.h"
+#include "tests/support/KROTestField.h"
+#include "tests/support/KROTestMessages.h"
+
+namespace {
+
+std::vector<std::string> texts(KROArray<char*>* array) {
+  std::vector<std::string> out;
+  if (array == nullptr) return out;
+  for (long i = 0; i < array->numberOfElements(); ++i) out.push_back(array->get(i));
+  kroTestFreeTexts(array);
+  return out;
+}
+
+KROArray<char*>* range(std::vector<const char*> values) {
+  auto* a = new KROArray<char*>(nullptr, 2);
+  for (const char* v : values) a->addAsLast(const_cast<char*>(v));
+  return a;
+}
+
+class KROCategoricalFieldTest : public ::testing::Test {
+ protected:
+  void TearDown() override { KROBuffer::cvTokenInAuxBuffer = 0; }
+  KROTestMessages msgs;
+};
+
+TEST_F(KROCategoricalFieldTest, Constructors) {
+  KROCategoricalField bare;
+  EXPECT_EQ(KRO_FIELD_CATEGORICAL, bare.fieldType);
+  EXPECT_EQ(nullptr, bare.valueTable);
+  EXPECT_EQ(nullptr, bare.getStringValue());
+  EXPECT_EQ(KROCategoricalField::cvValidityMarker, bare.validityMarker);
+  EXPECT_EQ(0, bare.isOrdered());
+  EXPECT_EQ(0.0, bare.getCycleLength());
+
+  KROCategoricalField constant("abc");
+  EXPECT_STREQ("abc", constant.getStringValue());
+  EXPECT_EQ(3, constant.getFieldWidth());
+  KROCategoricalField empty("");
+  EXPECT_STREQ("", empty.getStringValue());
+  EXPECT_EQ(10, empty.getFieldWidth());
+  empty.setValue("0123456789xyz");  // the buffer follows the width of 10
+  EXPECT_STREQ("0123456789", empty.getStringValue());
+
+  KROCategoricalField out("OUT", 0, KRO_FIELD_BINARY);
+  EXPECT_EQ(10, out.getFieldWidth());
+  EXPECT_EQ(KRO_FIELD_BINARY, out.fieldType);
+  ASSERT_NE(nullptr, out.valueBuffer);
+  EXPECT_STREQ("", out.valueBuffer);
+  EXPECT_NE(nullptr, out.valueTable);
+  KROCategoricalField other("O", KRO_FIELD_CONTINUOUS, new KROOutputFieldDescr(4));
+  EXPECT_EQ(KRO_FIELD_CATEGORICAL, other.fieldType);  // not categorical: categorical
+  EXPECT_NE(nullptr, other.valueTable);
+}
+
+TEST_F(KROCategoricalFieldTest, SetValueCutsToTheWidthAndJudgesBlanks) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  f.setValue("abcdefghijkl");
+  EXPECT_STREQ("abcdefgh", f.getStringValue());
+  EXPECT_EQ(1, f.validity());
+
+  f.setValue("   ");  // all values valid: blanks stay valid
+  EXPECT_STREQ("   ", f.getStringValue());
+  EXPECT_EQ(1, f.validity());
+  f.allValuesValid = 0;
+  struct Case {
+    const char* text;
+    int valid;
+  } cases[] = {{"   ", 0}, {"", 0}, {nullptr, 0}, {" x ", 1}};
+  for (const Case& c : cases) {
+    f.setValue(c.text);
+    EXPECT_EQ(c.valid, f.validity()) << (c.text ? c.text : "null");
+    EXPECT_EQ(c.text == nullptr, f.getStringValue() == nullptr);
+  }
+
+  // The current value itself may be set again.
+  f.setValue("value");
+  f.setValue(f.getStringValue() + 1);
+  EXPECT_STREQ("alue", f.getStringValue());
+  f.setValueN(f.getStringValue(), 20, 0);  // widens while reading its own buffer
+  EXPECT_STREQ("alue", f.getStringValue());
+}
+
+TEST_F(KROCategoricalFieldTest, SetValueNWidensAndCutsTrailingBlanks) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  f.setValueN("abcdefghijkl", 12, 0);
+  EXPECT_EQ(12, f.getFieldWidth());
+  EXPECT_STREQ("abcdefghijkl", f.getStringValue());
+  f.setValue("0123456789abcdef");  // the widened width holds
+  EXPECT_STREQ("0123456789ab", f.getStringValue());
+  f.setValueN("abc  ", 5, 1);
+  EXPECT_STREQ("abc", f.getStringValue());
+  f.setValueN("xyz|not this", 3, 0);  // not terminated at its length
+  EXPECT_STREQ("xyz", f.getStringValue());
+  f.setValueN("ab", 6, 0);  // ends before its length
+  EXPECT_STREQ("ab", f.getStringValue());
+
+  // A widened field's descriptor grows in place; a field without one gets one.
+  KROCategoricalField bare;
+  bare.setValueN("hello", 5, 0);
+  EXPECT_EQ(5, bare.getFieldWidth());
+  EXPECT_STREQ("hello", bare.getStringValue());
+  // A width widened from outside never overruns the buffer.
+  bare.descriptor->width = 40;
+  const std::string long40(40, 'q');
+  bare.setValue(long40.c_str());
+  EXPECT_EQ(long40, bare.getStringValue());
+}
+
+TEST_F(KROCategoricalFieldTest, IndexValuesAndTheirCache) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  f.allValuesValid = 0;
+  for (const char* t : {"x", "y", "z", "y"}) {
+    f.setValue(t);
+    f.getIndexValue();
+  }
+  EXPECT_EQ(3, f.numberOfValues());
+  f.setValueByIndex(2);
+  EXPECT_EQ(2, f.getIndexValue());
+  EXPECT_STREQ("z", f.getStringValue());
+  EXPECT_EQ(1, f.validity());
+  f.setValueByIndex(-1);
+  EXPECT_EQ(0, f.validity());
+  EXPECT_EQ(nullptr, f.getStringValue());
+
+  f.setValue("12.5");
+  EXPECT_EQ(3, f.getIndexValue());
+  EXPECT_EQ(12.5, f.getRealValue());  // atof of the text
+  double v = 0;
+  EXPECT_EQ(1, f.getRealValue(v));
+  f.setValue(nullptr);
+  EXPECT_EQ(0.0, f.getRealValue());
+  EXPECT_EQ(-2, f.getIndexValue());
+  long index = 0;
+  EXPECT_EQ(0, f.getIndexValue(index));
+  EXPECT_EQ(-2, index);
+
+  EXPECT_EQ(std::vector<std::string>({"x", "y", "z", "12.5"}), texts(f.getAllStringValues()));
+  KROArray<double>* ids = f.getAllRealValues();
+  ASSERT_EQ(4, ids->numberOfElements());
+  EXPECT_EQ(2.0, ids->get(2));
+  delete ids;
+
+  KROCategoricalField other("O", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  other.setValue("y");
+  EXPECT_EQ(1, f.getIndexValue(&other));
+  other.setValue("new");
+  EXPECT_EQ(-1, f.getIndexValue(&other));
+  EXPECT_EQ(4, f.numberOfValues());  // never added
+  EXPECT_EQ(-2, f.getIndexValue(nullptr));
+  KROCategoricalField bare;
+  EXPECT_EQ(-2, bare.getIndexValue(&other));
+  EXPECT_EQ(-2, bare.getRangeIndexValue("y"));
+  EXPECT_EQ(-2, f.getRangeIndexValue(nullptr));
+}
+
+TEST_F(KROCategoricalFieldTest, FixedRangeGivesMinusOneAndTheCacheOutlivesTheTable) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  KROArray<char*>* ab = range({"a", "b"});
+  f.setValueRange(ab);
+  delete ab;
+  EXPECT_EQ(1, f.valueRangeFixed);
+  f.setValue("c");
+  long index = 0;
+  EXPECT_EQ(0, f.getIndexValue(index));  // negative index: 0, though valid
+  EXPECT_EQ(-1, index);
+  EXPECT_EQ(1, f.validity());
+  EXPECT_EQ(2, f.numberOfValues());
+
+  // A value known by index keeps its text when the table is replaced.
+  f.setValueByIndex(1);
+  const char* text = f.getStringValue();
+  EXPECT_STREQ("b", text);
+  KROArray<char*>* other = range({"p", "q"});
+  f.setValueRange(other);
+  delete other;
+  EXPECT_STREQ("b", f.getStringValue());
+  EXPECT_STREQ("b", text);
+}
+
+TEST_F(KROCategoricalFieldTest, StableIndexes) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  f.allValuesValid = 0;
+  f.setValue(nullptr);
+  EXPECT_EQ(-2, f.getStableIndex());  // invalid: nothing added
+  ASSERT_NE(nullptr, f.stableTable);
+  EXPECT_EQ(0, f.stableTable->numberOfKeys());
+
+  f.setValue("red");
+  EXPECT_EQ(0, f.getStableIndex());
+  EXPECT_EQ(100, f.indexMapSize);
+  f.setValue("green");
+  EXPECT_EQ(1, f.getStableIndex());
+  EXPECT_EQ(0, f.getIndexValue());  // resolved through the stable index
+  EXPECT_EQ(0, f.indexMap[1]);
+  f.setValue("red");
+  EXPECT_EQ(0, f.getStableIndex());
+  EXPECT_EQ(1, f.getIndexValue());
+
+  // Restoring by stable index, before and after the map is resolved.
+  f.setValueByStableIndex(1);
+  EXPECT_EQ(1, f.validity());
+  EXPECT_EQ(0, f.getIndexValue());
+  EXPECT_STREQ("green", f.getStringValue());
+  f.setValue("blue");
+  f.getStableIndex();  // stable 2, not yet resolved
+  f.setValue(nullptr);
+  f.setValueByStableIndex(2);
+  EXPECT_STREQ("blue", f.getStringValue());
+  EXPECT_EQ(2, f.getIndexValue());
+  EXPECT_EQ(2, f.indexMap[2]);
+
+  // Indexes outside the stable table make the value invalid.
+  for (long s : {-1L, 3L, 99L, 100L}) {
+    f.setValueByStableIndex(s);
+    EXPECT_EQ(0, f.validity()) << s;
+    EXPECT_EQ(-2, f.getIndexValue()) << s;
+    EXPECT_EQ(nullptr, f.getStringValue()) << s;
+  }
+  KROCategoricalField fresh("F", KRO_FIELD_CATEGORICAL, nullptr);
+  fresh.setValueByStableIndex(0);  // no stable table yet
+  EXPECT_EQ(0, fresh.valid);
+
+  // A text outside a fixed range resolves to -1 and keeps its stable text.
+  KROArray<char*>* ab = range({"a", "b"});
+  KROCategoricalField fixed("X", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  fixed.setValueRange(ab);
+  delete ab;
+  fixed.setValue("b");
+  EXPECT_EQ(0, fixed.getStableIndex());
+  fixed.setValue("c");
+  EXPECT_EQ(1, fixed.getStableIndex());
+  EXPECT_EQ(-1, fixed.getIndexValue());
+  fixed.setValue(nullptr);
+  fixed.setValueByStableIndex(1);
+  EXPECT_STREQ("c", fixed.getStringValue());
+  EXPECT_EQ(-1, fixed.getIndexValue());
+  fixed.setValueByStableIndex(0);
+  EXPECT_EQ(1, fixed.getIndexValue());
+  EXPECT_STREQ("b", fixed.getStringValue());
+
+  // A valid flag without any text has no stable index.
+  KROCategoricalField none("N", KRO_FIELD_CATEGORICAL, nullptr);
+  EXPECT_EQ(-2, none.getStableIndex());
+}
+
+TEST_F(KROCategoricalFieldTest, NotATermComputesNothing) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  f.setValue("x");
+  f.getIndexValue();
+  EXPECT_EQ(0, f.updateComputedValue(KRO_STATE_EVALUATE));
+  EXPECT_EQ(0, f.valid);
+  EXPECT_EQ(0, f.indexCached);
+}
+
+}  // namespace
