@@ -263,3 +263,197 @@ TEST_F(KROCategoricalFieldTest, NotATermComputesNothing) {
 }
 
 }  // namespace
+
+// ---- Field parameter text and compact record ------------------------------------
+
+namespace {
+
+struct Read {
+  short rc = 9;
+  KROCategoricalField* field = nullptr;
+  std::string next;
+  ~Read() { delete field; }
+};
+
+void read(Read& r, const std::string& text, KRO_FieldType type) {
+  std::istringstream in(text);
+  KROBuffer::cvTokenInAuxBuffer = 0;
+  r.field = new KROCategoricalField(r.rc, in, "F", type, new KROOutputFieldDescr(8));
+  r.next = KROBuffer::nextToken(in);
+}
+
+std::string written(KROCategoricalField& f, int noNameMapping = 0) {
+  std::ostringstream out;
+  f.writeFieldParFormat(out, noNameMapping);
+  return out.str();
+}
+
+}  // namespace
+
+TEST_F(KROCategoricalFieldTest, ParameterText) {
+  struct Case {
+    KRO_FieldType type;
+    const char* text;
+    short rc;
+    const char* next;
+    std::vector<long> messages;
+    std::vector<std::string> range;  // fixed values; none when not fixed
+  } cases[] = {
+      {KRO_FIELD_CATEGORICAL, "NEXT\n", 0, "NEXT", {}, {}},
+      {KRO_FIELD_CATEGORICAL, "value-range 2\n yes \nno\nNEXT\n", 0, "NEXT", {}, {" yes ", "no"}},
+      {KRO_FIELD_CATEGORICAL, "value-range 0\nNEXT\n", 0, "NEXT", {}, {}},
+      {KRO_FIELD_CATEGORICAL, "value-range 1\n\nNEXT\n", 0, "NEXT", {}, {""}},  // an empty line is a value
+      {KRO_FIELD_BINARY, "NEXT\n", 0, "NEXT", {}, {"0", "1"}},
+      {KRO_FIELD_BINARY, "value-range 0\nNEXT\n", 0, "NEXT", {}, {"0", "1"}},
+      {KRO_FIELD_BINARY, "value-range 2\nm\nf\n", 0, "", {}, {"m", "f"}},
+      {KRO_FIELD_BINARY, "value-range 3\na\nb\nc\n", -2, "a", {2085}, {}},
+      {KRO_FIELD_CATEGORICAL, "value-range 3\na\nb\n", -2, "", {2006}, {}},
+      {KRO_FIELD_CATEGORICAL, "value-range 1000000000000\na\n", -2, "", {2006}, {}},
+      {KRO_FIELD_CATEGORICAL, "value-range many\na\n", -2, "a", {2002}, {}},
+      {KRO_FIELD_CATEGORICAL, "name-mapping COLOURS\nNEXT\n", -2, "NEXT", {2018}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Read r;
+    read(r, c.text, c.type);
+    EXPECT_EQ(c.rc, r.rc);
+    EXPECT_EQ(c.next, r.next);
+    EXPECT_EQ(c.messages, KROTestMessages::numbers(msgs.take()));
+    EXPECT_EQ(!c.range.empty(), r.field->valueRangeFixed != 0);
+    if (!c.range.empty()) {
+      EXPECT_EQ(c.range, texts(r.field->getAllStringValues()));
+    }
+    EXPECT_EQ(c.type, r.field->fieldType);
+  }
+  Read binary;
+  read(binary, "value-range 3\n", KRO_FIELD_BINARY);
+  EXPECT_NE(std::string::npos, msgs.take().find("Binary field F has 3 values instead of 2."));
+}
+
+TEST_F(KROCategoricalFieldTest, NameMappingReference) {
+  KROField::pcvNameMappingArgumentType = [](const char* name) -> int {
+    return std::string(name) == "COLOURS" ? KRO_DATA_STRING : KRO_DATA_REAL;
+  };
+  Read ok;
+  read(ok, "value-range 1\nred\nname-mapping COLOURS\n", KRO_FIELD_CATEGORICAL);
+  EXPECT_EQ(0, ok.rc);
+  EXPECT_STREQ("COLOURS", ok.field->nameMappingName);
+  Read wrong;
+  read(wrong, "name-mapping AGES\n", KRO_FIELD_CATEGORICAL);
+  EXPECT_EQ(-2, wrong.rc);
+  EXPECT_EQ(std::vector<long>({2031}), KROTestMessages::numbers(msgs.take()));
+  KROField::pcvNameMappingArgumentType = nullptr;
+}
+
+TEST_F(KROCategoricalFieldTest, WriterAndRoundTrip) {
+  KROCategoricalField named("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8), kroNewStr("COLOURS"));
+  EXPECT_EQ("\nname-mapping COLOURS\n", written(named));
+  EXPECT_EQ("\n", written(named, 1));
+  KROArray<char*>* values = range({"red ", "green"});
+  named.setValueRange(values);
+  delete values;
+  EXPECT_EQ("\nvalue-range 2\nred \ngreen\nname-mapping COLOURS\n", written(named));
+
+  for (const char* text : {"\n", "\nvalue-range 2\n a\nb  \n", "\nvalue-range 2\n0\n1\n"}) {
+    SCOPED_TRACE(text);
+    for (KRO_FieldType type : {KRO_FIELD_CATEGORICAL, KRO_FIELD_BINARY}) {
+      Read r;
+      read(r, text + 1, type);
+      ASSERT_EQ(0, r.rc);
+      const std::string again = written(*r.field);
+      if (type == KRO_FIELD_BINARY && std::string(text) == "\n") {
+        EXPECT_EQ("\nvalue-range 2\n0\n1\n", again);  // a binary field always has its two values
+      } else {
+        EXPECT_EQ(text, again);
+      }
+    }
+  }
+}
+
+TEST_F(KROCategoricalFieldTest, CompactRecord) {
+  KROCategoricalField plain("C", KRO_FIELD_CATEGORICAL, nullptr);
+  std::ostringstream a;
+  plain.writeFieldMnbFormat(a);
+  EXPECT_EQ("0 0 0 0 0 0 0 0 0 0\n0\n0\n0\n", a.str());
+
+  Read binary;
+  read(binary, "value-range 2\nm\nf\n", KRO_FIELD_BINARY);
+  binary.field->cardinality = KRO_CARD_MULTIPLE;
+  binary.field->nameMappingName = kroNewStr("SEXES");
+  std::ostringstream b;
+  binary.field->writeFieldMnbFormat(b);
+  EXPECT_EQ("5 0 0 0 0 0 0 0 0 1\n0\n2\nm\nf\n1\nSEXES\n", b.str());
+}
+
+TEST_F(KROCategoricalFieldTest, PutValue) {
+  struct Case {
+    const char* text;
+    int valid;
+    unsigned int room;
+    int result;
+    const char* written;
+  } cases[] = {
+      {"ab", 1, 5, 4, "ab  "},
+      {"abcd", 1, 5, 4, "abcd"},
+      {"abcdef", 1, 5, 4, "    "},  // too long: blanks, no message
+      {"ab", 0, 5, 4, "    "},      // invalid
+      {nullptr, 1, 5, 4, "    "},
+      {"ab", 1, 3, -1, "ab"},       // the caller's room is kept
+      {"abc", 1, 3, -1, "  "},
+      {"ab", 1, 0, -1, "XXXXXXXX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "null");
+    KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(4));
+    f.allValuesValid = 0;
+    f.setValueN(c.text, c.text ? static_cast<long>(std::strlen(c.text)) : 0, 0);
+    f.descriptor->width = 4;
+    f.valid = c.valid;
+    char buffer[16];
+    std::memset(buffer, 'X', sizeof buffer);
+    buffer[8] = '\0';
+    EXPECT_EQ(c.result, f.putValue(buffer, c.room, 0));
+    EXPECT_STREQ(c.written, buffer);
+  }
+  EXPECT_EQ("", msgs.take());
+}
+
+TEST_F(KROCategoricalFieldTest, StringValuesDescriptionsAndCarriedFrequencies) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  f.setValue("x");
+  KROArray<char*>* own = f.getStringValues();
+  ASSERT_EQ(1, own->numberOfElements());
+  EXPECT_STREQ("x", own->get(0));
+  f.setValue("y");
+  EXPECT_EQ(own, f.getStringValues());
+  ASSERT_EQ(1, own->numberOfElements());
+  EXPECT_STREQ("y", own->get(0));
+  f.setValue(nullptr);
+  EXPECT_EQ(0, f.getStringValues()->numberOfElements());
+
+  EXPECT_EQ(nullptr, f.getDescriptionOfValue(nullptr));
+  KROCategoricalField bare;
+  EXPECT_STREQ("q", bare.getDescriptionOfValue("q"));
+  f.initStatistics();
+  for (const char* t : {"a", "b", "a", "c"}) {
+    f.setValue(t);
+    f.updateStatistics();
+  }
+  KROArray<char*>* d = range({"letter a", nullptr, "letter c"});
+  f.setDescriptions(d);
+  delete d;
+  EXPECT_STREQ("letter a", f.getDescriptionOfValue("a"));
+  EXPECT_STREQ("b", f.getDescriptionOfValue("b"));
+  EXPECT_STREQ("zz", f.getDescriptionOfValue("zz"));
+
+  KROArray<char*>* fixed = range({"c", "z", "a"});
+  f.setValueRange(fixed);
+  delete fixed;
+  const KROArray<long>* freq = f.discreteStatistics->frequencies;
+  ASSERT_EQ(3, freq->numberOfElements());
+  EXPECT_EQ(1, freq->get(0));
+  EXPECT_EQ(0, freq->get(1));
+  EXPECT_EQ(2, freq->get(2));
+  f.setValue("b");
+  EXPECT_EQ(-1, f.getIndexValue());
+}

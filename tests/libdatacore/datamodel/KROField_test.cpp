@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/kroStringUtil.h"
 #include "tests/support/KROTestField.h"
 #include "tests/support/KROTestMessages.h"
@@ -43,7 +45,7 @@ class KROFieldTest : public ::testing::Test {
  protected:
   void TearDown() override {
     KROField::cvMaxNbOfNumericValues = 50;
-    KROField::pcvForceContinuous = nullptr;
+    KROField::pcvForceContinuous = kroForceContinuous;
     KROField::pcvNameMappingReader = nullptr;
   }
   KROTestMessages msgs;
@@ -398,6 +400,176 @@ TEST_F(KROFieldTest, CommonParameterTextAndCompactRecord) {
   std::ostringstream plainRecord;
   plain.writeFieldMnbFormat(plainRecord);
   EXPECT_EQ("0 <specific>\n0\n0\n", plainRecord.str());
+}
+
+// ---- The same behaviours with the numeric and categorical fields ------------
+
+void feedText(KROCategoricalField& f, const std::vector<const char*>& values) {
+  for (const char* v : values) {
+    f.setValue(v);
+    f.KROField::updateStatistics();
+  }
+}
+
+void feedNumbers(KRONumericField& f, const std::vector<double>& values) {
+  for (double v : values) {
+    f.value = v;
+    f.valid = 1;
+    f.KROField::updateStatistics();
+  }
+}
+
+TEST_F(KROFieldTest, RealFieldsCountValuesAndInvalidOnes) {
+  KROCategoricalField cat("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  cat.allValuesValid = 0;
+  cat.KROField::initStatistics();
+  feedText(cat, {"a", "b", "a", nullptr, "  "});
+  EXPECT_EQ((std::vector<long>{2, 1}), frequenciesOf(cat));
+  EXPECT_EQ(5, cat.discreteStatistics->totalFrequency);
+  cat.KROField::completeStatistics();
+  EXPECT_EQ(KRO_FIELD_CATEGORICAL, cat.fieldType);
+
+  KRONumericField num("N", KRO_FIELD_DISCRETE_NUMERIC, nullptr);
+  num.allValuesValid = 0;
+  num.KROField::initStatistics();
+  feedNumbers(num, {1, 2, 1});
+  num.valid = 0;
+  num.KROField::updateStatistics();
+  EXPECT_EQ((std::vector<long>{2, 1}), frequenciesOf(num));
+  EXPECT_EQ(4, num.discreteStatistics->totalFrequency);
+
+  // Validity: every value counts until the switch is cleared.
+  KROCategoricalField named("V", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(4));
+  named.setValue("");
+  EXPECT_EQ(1, named.validity());
+  named.allValuesValid = 0;
+  named.setValue("");
+  EXPECT_EQ(0, named.validity());
+}
+
+TEST_F(KROFieldTest, RealNumericFieldTurnsContinuousAtTheFirstValueBeyondTheLimit) {
+  KRONumericField f("NUM", KRO_FIELD_NUMERIC, nullptr);
+  f.nbBuckets = 10;
+  f.lowestLimit = 0;
+  f.highestLimit = 100;
+  f.KROField::initStatistics();
+  int changed = -1;
+  for (int i = 0; i < 50; ++i) {
+    f.value = i;
+    f.updateDiscrStatistics(changed);
+    ASSERT_EQ(0, changed);
+  }
+  EXPECT_EQ("", msgs.take());
+  f.value = 50;
+  f.updateDiscrStatistics(changed);
+  EXPECT_EQ(1, changed);
+  EXPECT_EQ(KRO_FIELD_CONTINUOUS, f.fieldType);
+  EXPECT_EQ(nullptr, f.valueTable);
+  EXPECT_EQ(nullptr, f.discreteStatistics);
+  ASSERT_NE(nullptr, f.continuousStatistics);
+  EXPECT_EQ(51, f.continuousStatistics->nbValidValues);
+  EXPECT_NE(std::string::npos,
+            msgs.take().find("2089 (I): Numeric field NUM has more than 50 different values and becomes continuous."));
+  f.value = 60;
+  f.updateStatistics();  // now counted continuously
+  EXPECT_EQ(52, f.continuousStatistics->nbValidValues);
+
+  // Values outside a fixed range are lost on the switch, with a warning.
+  KROField::cvMaxNbOfNumericValues = 2;
+  KRONumericField r("R", KRO_FIELD_NUMERIC, nullptr);
+  KROArray<double> range(0.0, 2);
+  for (double x : {1, 2, 3}) range.addAsLast(x);
+  r.setValueRange(&range);
+  r.KROField::initStatistics();
+  feedNumbers(r, {9, 1, 3});
+  EXPECT_EQ(KRO_FIELD_CONTINUOUS, r.fieldType);
+  const std::string text = msgs.take();
+  EXPECT_NE(std::string::npos,
+            text.find("2091 (W): Field R: 1 values outside the fixed value range were lost when the field became "
+                      "continuous."))
+      << text;
+  EXPECT_EQ(2, r.continuousStatistics->nbValidValues);
+  EXPECT_EQ(3, r.continuousStatistics->totalFrequency);
+
+  // A field that never passes the limit becomes discrete numeric.
+  KROField::cvMaxNbOfNumericValues = 50;
+  KRONumericField d("D", KRO_FIELD_NUMERIC, nullptr);
+  d.KROField::initStatistics();
+  feedNumbers(d, {1, 2});
+  d.completeDiscrStatistics();
+  EXPECT_EQ(KRO_FIELD_DISCRETE_NUMERIC, d.fieldType);
+  EXPECT_EQ(1, KROTestMessages::count(msgs.take(), 2090));
+}
+
+TEST_F(KROFieldTest, RealCategoricalStableIndexesFollowANewTable) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  for (const char* t : {"a", "b", "c"}) {
+    f.setValue(t);
+    f.getStableIndex();
+    f.getIndexValue();
+  }
+  KROArray<char*> d(nullptr, 2);
+  d.addAsLast(const_cast<char*>("ay"));
+  f.setDescriptions(&d);
+  KROHashTable other(10, 0.6);
+  other.convert("c");
+  other.convert("a");
+  f.updateHashTable(other);
+  EXPECT_EQ(1, f.indexMap[0]);
+  EXPECT_EQ(-1, f.indexMap[1]);
+  EXPECT_EQ(0, f.indexMap[2]);
+  EXPECT_EQ(nullptr, f.descriptions);
+  f.setValueByStableIndex(2);
+  EXPECT_EQ(0, f.getIndexValue());
+  EXPECT_STREQ("c", f.getStringValue());
+  f.setValueByStableIndex(1);  // no longer a value, and not in a fixed range: its stable text
+  EXPECT_EQ(-1, f.getIndexValue());
+  EXPECT_STREQ("b", f.getStringValue());
+}
+
+TEST_F(KROFieldTest, RealFieldsMergeAndRestoreDiscreteStatistics) {
+  KROCategoricalField mine("F", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  KROCategoricalField theirs("F", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
+  mine.KROField::initStatistics();
+  theirs.KROField::initStatistics();
+  feedText(mine, {"a", "b", "b"});
+  feedText(theirs, {"c", "b", "c"});
+  EXPECT_EQ(0, mine.mergeWith(theirs));
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), texts(mine.getAllStringValues()));
+  EXPECT_EQ((std::vector<long>{1, 3, 2}), frequenciesOf(mine));
+
+  KRONumericField n1("N", KRO_FIELD_DISCRETE_NUMERIC, nullptr);
+  KRONumericField n2("N", KRO_FIELD_DISCRETE_NUMERIC, nullptr);
+  n1.KROField::initStatistics();
+  n2.KROField::initStatistics();
+  feedNumbers(n1, {1});
+  feedNumbers(n2, {2, 1});
+  EXPECT_EQ(0, n1.KROField::mergeWith(n2));
+  EXPECT_EQ((std::vector<long>{2, 1}), frequenciesOf(n1));
+
+  KROArray<long> four(0, 2);
+  for (long v : {1, 2, 3, 4}) four.addAsLast(v);
+  EXPECT_EQ(-2, mine.setStatistics(&four, 0, 20));
+  EXPECT_EQ(1, KROTestMessages::count(msgs.take(), 2050));
+  four.removeAtPosition(3);
+  EXPECT_EQ(-2, n1.setStatistics(&four, 0, 20));  // discrete statistics of a numeric field
+  EXPECT_EQ(1, KROTestMessages::count(msgs.take(), 2050));
+  four.removeAtPosition(2);
+  EXPECT_EQ(0, n1.setStatistics(&four, 0, 20));
+  four.addAsLast(3);
+  EXPECT_EQ(0, mine.setStatistics(&four, 0, 20));
+  EXPECT_EQ((std::vector<long>{1, 2, 3}), frequenciesOf(mine));
+}
+
+TEST_F(KROFieldTest, RealFieldsDescriptionsAndUnknownNameMapping) {
+  KROCategoricalField f("F", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8), kroNewStr("CITIES"));
+  feedText(f, {"x", "y"});
+  EXPECT_EQ((std::vector<std::string>{"x", "y"}), texts(f.getAllDescriptions()));
+  EXPECT_STREQ("y", f.getDescriptionOfValue("y"));
+  EXPECT_EQ(1, KROTestMessages::count(msgs.take(), 2018));
+  KRONumericField n("N", KRO_FIELD_DISCRETE_NUMERIC, nullptr);
+  feedNumbers(n, {4});
+  EXPECT_EQ((std::vector<std::string>{"4.000000000000000"}), texts(n.getAllDescriptions()));
 }
 
 }  // namespace
