@@ -1,0 +1,208 @@
+// KRODBasicDescrStatsResult: the descriptive statistics of the fields of one
+// mining run, and the base of every model result.
+//
+// It lists discrete fields (categorical, binary, discrete numeric and numeric
+// not yet classified, each with its KRODiscreteStatistics) and numeric
+// fields (continuous, each with its KROContinuousStatistics), one usage
+// indicator per field, and named partitions (KRODBasicPartition) that keep
+// the same statistics for a subset of the records.
+//
+// Usage indicators: 0 active, -1 supplementary, -2 predicted, -3 group,
+// -4 predicted class field. An indicator list reads 0 (active) where no
+// entry was set.
+//
+// Ownership: the field lists hold pointers only. A field belongs to the
+// result when it is also in ownedFields (the legacy reader creates such
+// fields); every other field belongs to the caller of initialize, who keeps
+// it alive as long as the result. The name, the mining settings, both
+// indicator lists, the partition list and the partitions belong to the
+// result. A partition joins the partition list when it is made and leaves it
+// when it is destroyed.
+//
+// Life of a result built from data: initialize takes the fields once;
+// partitions are attached; for every record the caller updates the fields'
+// own statistics and calls updateStatistics(i) for the record's partition;
+// completeStatistics completes the partitions afterwards. The three reading
+// constructors leave the result initialized and empty for a reader to fill.
+//
+// Not for sharing between threads.
+#ifndef KRO_RESULTS_KRODBASICDESCRSTATSRESULT_H
+#define KRO_RESULTS_KRODBASICDESCRSTATSRESULT_H
+
+#include <fstream>
+#include <istream>
+
+#include "libdatacore/foundation/KROArray.h"
+#include "libdatacore/results/KRODResult.h"
+#include "libdatacore/results/KRO_OutlierTreatment.h"
+
+class KROField;
+class KRONumericField;
+class KRODBasicPartition;
+
+class KRODBasicDescrStatsResult : public KRODResult {
+ public:
+  // Usage indicator values.
+  enum {
+    cvActive = 0,
+    cvSupplementary = -1,
+    cvPredicted = -2,
+    cvGroup = -3,
+    cvPredictedClass = -4
+  };
+
+  // Constructors read nothing. The forms with rc install the message
+  // facility's out-of-memory handler and set rc to 0; a null or empty
+  // result file name leaves the file name null, opens nothing and sets rc
+  // to the code of error 2024.
+  //
+  // Uninitialized, no name, no file, an empty partition list.
+  KRODBasicDescrStatsResult();
+  // Uninitialized, copies of name (null stays null) and resultFile, an
+  // empty partition list.
+  KRODBasicDescrStatsResult(short& rc, const char* name, const char* resultFile);
+  // Prepared for a reader: initialized, no partition list.
+  KRODBasicDescrStatsResult(short& rc, const char* resultFile);
+  // As above, and opens in on the file for reading; error 2023 when it
+  // cannot be opened.
+  KRODBasicDescrStatsResult(short& rc, const char* resultFile, std::ifstream& in);
+  // As the form with the file name alone; in is the reader's stream.
+  KRODBasicDescrStatsResult(short& rc, std::istream& in, const char* resultFile);
+
+  // (writePMMLFooterExtensions is inherited; then the destructor.)
+  // resetMembers, then the result base.
+  ~KRODBasicDescrStatsResult() override;
+
+  // Frees the name, the two field-list arrays (not their fields), every
+  // owned field (last first) and the owned list, both indicator lists, the
+  // mining settings, and every partition (last first) with the partition
+  // list; each is null afterwards. Version, initialized flag, outlier
+  // treatment, test counts and cursors stay as they are.
+  void resetMembers();
+
+  // Replaces the name by a copy; null clears it.
+  void updateName(const char* name);
+  // Replaces the result file name by a copy. Null or empty: error 2024, the
+  // old name kept.
+  short updateResultFile(const char* file);
+
+  // Takes the fields of a statistics pass: copies of the given lists without
+  // their null entries, and copies of the indicator lists (all 0 when not
+  // given). The lists stay the caller's, and so do the fields. Errors: 2115
+  // already initialized; 2068 no field; for discrete fields 2111 (no
+  // statistics) and 2114 (type 4 with incomplete statistics); only when
+  // those are fine, for numeric fields 2112 (no statistics) and 2113
+  // (neither basic statistics nor first-pass frequencies). After an error
+  // the result is as it was and the last code is returned.
+  short initialize(const KROArray<KRONumericField*>* numeric, const KROArray<KROField*>* discrete,
+                   const KROArray<long>* numericIndicators,
+                   const KROArray<long>* discreteIndicators);
+
+  // Index of the first field of list named name (byte comparison); -1 when
+  // name or list is null, or no field matches.
+  long findFirstIndexOfField(const KROArray<KROField*>* list, const char* name) const;
+  long findFirstIndexOfField(const KROArray<KRONumericField*>* list, const char* name) const;
+  // The discrete field of that name, else the numeric one, else null.
+  KROField* findFieldByName(const char* name) const;
+  // The first numeric field with that indicator, else the first discrete
+  // one; a missing indicator list is not searched. Null when none.
+  KROField* findFieldByIndicator(int value) const;
+
+  // Sets the indicator of the field of that name, looked up among the
+  // numeric fields first; the indicator list is made when missing. Error
+  // 2118 when neither list has the name.
+  short setFieldIndicator(const char* name, long value);
+  // setFieldIndicator for every name; the last negative code, else 0.
+  short setFieldIndicators(const KROArray<char*>* names, long value);
+
+  // 1 when every discrete field's statistics are complete and every
+  // numeric field's statistics hold basic statistics, else 0; with report
+  // the first field that fails is reported (error 2025).
+  int basicStatsComplete(int report) const;
+
+  // Error 2213 with text (a text to be written holds a line break); its
+  // code.
+  short exceptionMessageNL(const char* text) const;
+
+  // Partition i counts the current record; error 2027 when i is not the
+  // index of a partition.
+  short updateStatistics(long i);
+  // Completes every partition. The fields' own statistics are completed by
+  // the caller.
+  void completeStatistics();
+  // The largest total count among the statistics of all fields; 0 without
+  // fields.
+  long getTotalFrequency() const;
+  // Replaces the mining settings by a copy; null clears them. 0.
+  short setMiningSettings(const char* text);
+
+  // Estimate, in characters, of the legacy statistics section of this
+  // result (used to size a transfer buffer). The outlier-treatment line and
+  // the mining settings are not counted.
+  long getResultSize() const;
+
+  // Prepares the fields of a record source to be counted against the
+  // result: each input is matched by name with a discrete field
+  // (checkTypeAndSetDiscrStats(input, field, 1, 0)), else a numeric one
+  // (checkTypeAndSetContStats(input, field, 1, 0)), else error 2118. The
+  // last negative code, else 0.
+  short checkFieldsForStatistic(const KROArray<KROField*>* inputs) const;
+  // Makes input match the discrete resultField: a type-4 input becomes type
+  // 2 when the result field is; error 2117 when the types then differ. With
+  // setValues the input's value range is fixed to the result field's values
+  // and, unless keepStatistics, its statistics become a copy of the result
+  // field's.
+  short checkTypeAndSetDiscrStats(KROField* input, const KROField* resultField, int setValues,
+                                  int keepStatistics) const;
+  // Makes input match the numeric resultField: a type-4 input is made
+  // continuous; error 2117 when the types then differ. With copyStatistics
+  // the input's statistics become a copy of the result field's, cleared
+  // (layout kept) when reset is set.
+  short checkTypeAndSetContStats(KROField* input, const KRONumericField* resultField,
+                                 int copyStatistics, int reset) const;
+  // Selects the inputs that match the active fields of the result, for
+  // applying a model. discreteOut and numericOut are set to new lists (null
+  // for a kind the result has no field of) that the caller owns, fields
+  // excepted. Missing indicator lists are made (all active). Errors: 2116
+  // not initialized (outputs untouched); 2120 an active field is missing
+  // from the inputs; those of the two checks. Warnings: 2216 an input name
+  // repeated (the first is used), 2118 an input that is not a field of the
+  // result or not an active discrete one, 2119 a numeric field of the result
+  // that is not active.
+  short checkFieldsForApplication(KROArray<KROField*>* inputs, KROArray<KROField*>*& discreteOut,
+                                  KROArray<KRONumericField*>*& numericOut, int setValues,
+                                  int flag);
+  // Checks field against the predicted field (indicator -2 or -4) of that
+  // name, discrete first; error 2125 when there is none.
+  short checkPredictedField(KROField* field, int setValues, int flag);
+
+  // ---- members after the result base, in this order ------------------------
+  KROArray<KROField*>* ownedFields;   // fields the result created; owned with them
+  char* resultName;                   // owned; may be null
+  // Format version of the legacy section; 0.0 here, set by subclasses and
+  // their readers. From 6.0 on the section carries the outlier treatment.
+  double formatVersion;
+  long initialized;                   // 1 once fields may be counted or read
+  KROArray<KROField*>* discreteFields;        // types 0, 5, 2 and 4
+  KROArray<KRONumericField*>* numericFields;  // type 1
+  KROArray<long>* discreteIndicators;         // by discrete field index
+  KROArray<long>* numericIndicators;          // by numeric field index
+  KROArray<KRODBasicPartition*>* partitions;  // in creation order
+  // Counts as the statistical-test iterators see them; -1 until filled.
+  long testNbNumericFields;
+  long testNbDiscreteFields;
+  long testNbPartitions;
+  long fTestField1;       // the F-test iterator's current field pair
+  long fTestField2;
+  long chiSquareField;    // the chi-square iterator's current field
+  KRO_OutlierTreatment outlierTreatment;  // 0 when not set
+  char* miningSettings;   // owned; the run's settings text, may be null
+
+ private:
+  // The members of the table, without touching the result base.
+  void setDefaults();
+  // Copies resultFile into the file name; error 2024 for null or empty.
+  short takeResultFile(const char* resultFile);
+};
+
+#endif  // KRO_RESULTS_KRODBASICDESCRSTATSRESULT_H
