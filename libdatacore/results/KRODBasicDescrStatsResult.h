@@ -166,9 +166,9 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // excepted. Missing indicator lists are made (all active). Errors: 2116
   // not initialized (outputs untouched); 2120 an active field is missing
   // from the inputs; those of the two checks. Warnings: 2216 an input name
-  // repeated (the first is used), 2118 an input that is not a field of the
-  // result or not an active discrete one, 2119 a numeric field of the result
-  // that is not active.
+  // repeated (the first is used), 2119 an input that is a numeric field of
+  // the result but not active, 2118 any other input that is not an active
+  // field of the result.
   short checkFieldsForApplication(KROArray<KROField*>* inputs, KROArray<KROField*>*& discreteOut,
                                   KROArray<KRONumericField*>*& numericOut, int setValues,
                                   int flag);
