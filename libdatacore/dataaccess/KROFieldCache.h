@@ -1,0 +1,36 @@
+// KROFieldCache: the fields of a single-record feeder in the order their
+// columns are expected. A lookup by name that finds its field elsewhere
+// swaps the two entries, so that rows whose columns keep one order find
+// each field at once from the second row on.
+//
+// The cache owns its array of pointers, never the fields.
+#ifndef KRO_DATAACCESS_KROFIELDCACHE_H
+#define KRO_DATAACCESS_KROFIELDCACHE_H
+
+#include <cstddef>
+
+#include "libdatacore/foundation/KROArray.h"
+
+class KROField;
+
+class KROFieldCache {
+ public:
+  // The fields of the array in its order (null: none). Borrowed fields.
+  explicit KROFieldCache(KROArray<KROField*>* fields);
+  ~KROFieldCache();
+  KROFieldCache(const KROFieldCache&) = delete;
+  KROFieldCache& operator=(const KROFieldCache&) = delete;
+
+  // The field named name: the one at position when its name matches, else
+  // the first of that name from the start, which then changes places with
+  // the entry at position (when position is within the cache). Null for a
+  // null name, an empty cache or a name no field has.
+  KROField* findField(const char* name, long position);
+  // The same for a name of length bytes that need not be terminated.
+  KROField* findField(const char* name, size_t length, long position);
+
+  long nbFields;
+  KROField** fields;  // owned array of nbFields borrowed fields
+};
+
+#endif  // KRO_DATAACCESS_KROFIELDCACHE_H
