@@ -51,9 +51,13 @@ const Value kMissing = {false, nullptr};
 
 void expectValues(const Feeder& f, const RowCase& k) {
   EXPECT_EQ(k.a.valid, f.a->validity() == 1);
-  if (k.a.valid) EXPECT_EQ(std::stod(k.a.text), f.a->value);
+  if (k.a.valid) {
+    EXPECT_EQ(std::stod(k.a.text), f.a->value);
+  }
   EXPECT_EQ(k.c.valid, f.c->validity() == 1);
-  if (k.c.valid) EXPECT_STREQ(k.c.text, f.c->getStringValue());
+  if (k.c.valid) {
+    EXPECT_STREQ(k.c.text, f.c->getStringValue());
+  }
 }
 
 // Each case is read as the first row of a new feeder (messages allowed)

@@ -6,9 +6,11 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
 #include "tests/support/KROTestSource.h"
 
@@ -99,8 +101,9 @@ TEST_F(FiveRecords, SkipRecordForms) {
   // With a filter, skipping passes over accepted records.
   src.recordFilter = new KROTestFilter([this] { return static_cast<int>(n->value) % 2; });
   src.open();
+  const long skips = src.skips;
   EXPECT_TRUE(src.skipRecord(2));  // 1 and 3
-  EXPECT_EQ(1, src.skips);
+  EXPECT_EQ(skips, src.skips);     // read record by record
   EXPECT_TRUE(src.getNextRecord());
   EXPECT_EQ(5.0, n->value);
   EXPECT_EQ(3, src.getRecordNumber());
@@ -260,22 +263,33 @@ TEST(KRODataSourceInput, StringToRealAcceptsFiniteDecimalNumbersOnly) {
   EXPECT_EQ(1, ok);
 }
 
+// A locale with a decimal comma: an installed one, else one compiled into
+// a temporary directory with localedef.
 TEST(KRODataSourceInput, StringToRealReadsTheLocalesDecimalPoint) {
   const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-      comma = name;
-      break;
+  KROTestTempDir dir("kroloc");
+  bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  if (!comma && !dir.path().empty()) {
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path() +
+                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) {
+      setenv("LOCPATH", dir.path().c_str(), 1);
+      comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     }
   }
-  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma";
+  ASSERT_STREQ(",", std::localeconv()->decimal_point);
   int ok = 0;
   EXPECT_EQ(1.5, KRODataSourceInput::stringToReal(" 1,5 ", ok));
   EXPECT_EQ(1, ok);
+  EXPECT_EQ(-2000.0, KRODataSourceInput::stringToReal("-2e3", ok));
+  EXPECT_EQ(1, ok);
   EXPECT_EQ(0.0, KRODataSourceInput::stringToReal("1.5", ok));
   EXPECT_EQ(0, ok);
+  EXPECT_EQ(0.0, KRODataSourceInput::stringToReal("1,5,", ok));
+  EXPECT_EQ(0, ok);
   std::setlocale(LC_NUMERIC, saved.c_str());
+  unsetenv("LOCPATH");
 }
 
 TEST(KRODataSourceInput, StringToInteger) {

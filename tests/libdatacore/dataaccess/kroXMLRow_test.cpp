@@ -100,7 +100,9 @@ TEST(kroXMLRow, EndTagSearchAcceptsOnlyACompleteEndTag) {
     const bool hit = kroParseNextDataUntil(bytes.data(), bytes.data() + bytes.size(), &found,
                                            KRO_ROW_COLUMN_END);
     EXPECT_EQ(c.found >= 0, hit);
-    if (hit) EXPECT_EQ(c.found, found - bytes.data());
+    if (hit) {
+      EXPECT_EQ(c.found, found - bytes.data());
+    }
   }
   // The end bounds the search: the '>' past it does not count.
   const char text[] = "ab</column>";
