@@ -366,7 +366,10 @@ short KROUFile::onTriggerRemove(const char* path, int alsoOnSignal) {
 short KROUFile::atexitRemove(const char* path) { return onTriggerRemove(path, 0); }
 
 void KROUFile::removeRegisteredFiles(int atSignal) {
-  // Runs inside a signal handler: write, unlink and plain memory reads only.
+  // Runs inside a signal handler: write, unlink, rmdir and plain memory
+  // reads only. A registered directory, which unlink refuses with EISDIR,
+  // goes with rmdir, so only when it is empty by then: registered before the
+  // files made in it, it comes after them in this newest-first order.
   int savedErrno = errno;
   if (keepFiles()) {
     static const char notice[] = "KRO_DEBUG is set, no tmp-file removed\n";
@@ -377,7 +380,9 @@ void KROUFile::removeRegisteredFiles(int atSignal) {
   }
   for (long i = nbRegisteredNames - 1; i >= 0; --i) {
     const RegisteredName& entry = registeredFileNames[i];
-    if (atSignal == 0 || entry.alsoOnSignal != 0) unlink(entry.name);
+    if (atSignal == 0 || entry.alsoOnSignal != 0) {
+      if (unlink(entry.name) != 0 && errno == EISDIR) rmdir(entry.name);
+    }
     errno = 0;
   }
   errno = savedErrno;

@@ -84,7 +84,9 @@ class KROUFile {
   static short onTriggerRemove(const char* path, int alsoOnSignal);
   static short atexitRemove(const char* path);
   // Removes the registered files newest first: all of them for atSignal 0,
-  // those flagged for signals otherwise. Async-signal-safe.
+  // those flagged for signals otherwise. A registered directory is removed
+  // with rmdir, so it goes when it is empty by then: register a directory
+  // before the files made in it. Async-signal-safe.
   static void removeRegisteredFiles(int atSignal);
 
   struct RegisteredName {

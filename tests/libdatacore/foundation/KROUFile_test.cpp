@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -325,6 +326,40 @@ TEST_F(KROUFileTest, RegisteredFilesGoAtNormalExit) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(std::vector<std::string>{"unregistered"}, entries());
+}
+
+// A directory registered before the file made in it goes after the file,
+// at normal exit and on a signal; with KRO_DEBUG set both stay.
+TEST_F(KROUFileTest, RegisteredDirectoryGoesAfterItsFiles) {
+  const std::string sub = dir_ + "/private";
+  const std::string inner = sub + "/lib";
+  const struct {
+    const char* debug;
+    bool bySignal;
+    bool gone;
+  } cases[] = {{nullptr, false, true}, {nullptr, true, true}, {"1", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.debug ? "KRO_DEBUG " : "") + (c.bySignal ? "signal" : "exit"));
+    ASSERT_EQ(0, mkdir(sub.c_str(), 0700));
+    std::ofstream(inner) << "x";
+    EXPECT_EXIT(
+        {
+          if (c.debug != nullptr) setenv("KRO_DEBUG", c.debug, 1);
+          KROUFile::onTriggerRemove(sub.c_str(), 1);
+          KROUFile::onTriggerRemove(inner.c_str(), 1);
+          if (c.bySignal) raise(SIGTERM);
+          std::exit(0);
+        },
+        [&c](int status) {
+          return c.bySignal ? WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM
+                            : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        },
+        "");
+    EXPECT_EQ(!c.gone, KROUFile::exists(sub.c_str()));
+    EXPECT_EQ(!c.gone, KROUFile::exists(inner.c_str()));
+    std::remove(inner.c_str());
+    rmdir(sub.c_str());
+  }
 }
 
 TEST_F(KROUFileTest, OnlyFlaggedFilesGoOnTerminatingSignal) {
