@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "libdatacore/datamodel/KROCategoricalField.h"
 #include "tests/support/KROTestField.h"
 #include "tests/support/KROTestMessages.h"
 
@@ -475,6 +476,26 @@ TEST_F(KROFunctionTest, TextResultStaysWithinTheDeclaredWidth) {
     f->function(fields.args(), fields.n(), KRO_STATE_FREE, result, width, state);
     EXPECT_EQ(nullptr, result);
   }
+}
+
+// The same over categorical fields, one widened by a row value of 20
+// characters after the declaration.
+TEST_F(KROFunctionTest, ConcatOverAWidenedCategoricalField) {
+  KROCategoricalField a("a", 3, KRO_FIELD_CATEGORICAL), b("b", 4, KRO_FIELD_CATEGORICAL);
+  a.setValue("abc");
+  b.setValue("defg");
+  KROField* args[] = {&a, &b};
+  KROFunction<char*>* concat = KROFunction<char*>::get("concat");
+  long width = 0;
+  void* state = nullptr;
+  char* result = nullptr;
+  EXPECT_EQ(1, concat->function(args, 2, KRO_STATE_DECLARE, result, width, state));
+  EXPECT_EQ(7, width);
+  a.setValueN("ABCDEFGHIJKLMNOPQRST", 20, 0);
+  EXPECT_EQ(20, a.getFieldWidth());
+  EXPECT_EQ(1, concat->function(args, 2, KRO_STATE_EVALUATE, result, width, state));
+  EXPECT_STREQ("ABCDEFG", result);
+  concat->function(args, 2, KRO_STATE_FREE, result, width, state);
 }
 
 TEST_F(KROFunctionTest, TextFunctionWithoutDeclarationGivesInvalid) {
