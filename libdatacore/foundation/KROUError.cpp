@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "libdatacore/foundation/KROMsg.h"
+
 long KROUError::cvErrorId = 0;
 char* KROUError::cvErrorArg1 = nullptr;
 char* KROUError::cvErrorArg2 = nullptr;
@@ -29,4 +31,9 @@ void KROUError::updateArg(char** slot, const char* text) {
   }
   delete[] * slot;
   *slot = copy;
+}
+
+short KROUError::report(short severity, int component) {
+  return KROMsg::getInstance()->iexception(severity, component, cvErrorId, cvErrorArg1,
+                                           cvErrorArg2, cvErrorArg3, cvErrorArg4);
 }

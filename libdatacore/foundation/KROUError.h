@@ -20,6 +20,10 @@ class KROUError {
   static short error(short rc, long number, const char* a1 = nullptr, const char* a2 = nullptr,
                      const char* a3 = nullptr, const char* a4 = nullptr);
 
+  // Reports the recorded error through the message facility with the given
+  // severity and component (its number and arguments); returns severity.
+  static short report(short severity, int component);
+
   // Frees the text in *slot and stores a copy of text there (null for null).
   static void updateArg(char** slot, const char* text);
 };
