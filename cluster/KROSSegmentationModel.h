@@ -1,0 +1,170 @@
+#ifndef KRO_CLUSTER_KROSSEGMENTATIONMODEL_H
+#define KRO_CLUSTER_KROSSEGMENTATIONMODEL_H
+
+// The demographic clustering model: the model's fields split by kind
+// (continuous, discrete numeric, categorical) and usage (active,
+// supplementary), one segment per cluster, the per-field weights, value
+// similarities, distances and integral tables, and the state of the record
+// being scored.
+//
+// A model is made for application by the constructor here (then loaded from
+// a clustering result and scored), or by a mining run from data. The
+// members are public: the loaders, the segments and their distributions
+// read and write them directly. Per-field arrays are in the order of the
+// field array of the same kind.
+//
+// Ownership: the model owns every array it points to and, where said, the
+// elements; it borrows the fields (the field arrays own only themselves),
+// the statistics in the statistics arrays, the language context and the
+// document bytes. No member is process-wide.
+
+#include "cluster/KROSRecordValues.h"
+#include "libdatacore/foundation/KROArray.h"
+#include "libdatacore/foundation/KRODMemData.h"
+#include "libdatacore/datamodel/KRO_FieldType.h"
+#include "libdatacore/results/KRO_OutlierTreatment.h"
+#include "libdatacore/results/KRO_ResultType.h"
+#include "libdatacore/results/KRO_UseMode.h"
+#include "libdatacore/results/KRO_WeightingType.h"
+
+class KROCategoricalField;
+class KROContinuousStatistics;
+class KRODClusteringResult;
+class KRODiscreteStatistics;
+class KROField;
+class KROLangContext;
+class KRONumericField;
+class KROSContinuousNumericWeight;
+class KROSDiscreteNonNumericWeight;
+class KROSDiscreteNumericWeight;
+class KROSSegment;
+class KROSimilarityMatrix;
+class KROTriangularMatrix;
+
+// The best or the second-best segment of the record last processed.
+struct KROSScoreSlot {
+  double a;  // the segment's agreement measure
+  double b;  // the segment's weighted similarity
+  long id;   // index in the segment list; -1 for an empty slot
+};
+
+class KROSSegmentationModel {
+ public:
+  // An empty model for application: every pointer null, every number 0,
+  // except the status figures (phase 3050, iteration 1, quality measure
+  // 3060), similarity threshold 0.5, one pass, scoring mode 1, an empty
+  // segment list (room 100) and empty supplementary field arrays. rc = 0.
+  KROSSegmentationModel(short& rc, KRO_UseMode useMode);
+  // Releases everything the model owns.
+  ~KROSSegmentationModel();
+  KROSSegmentationModel(const KROSSegmentationModel&) = delete;
+  KROSSegmentationModel& operator=(const KROSSegmentationModel&) = delete;
+
+  // The three field-weight arrays (null when field weighting is off).
+  // Borrowed. Returns 0.
+  short getFieldWeightings(KROArray<double>*& continuous, KROArray<double>*& discreteNumeric,
+                           KROArray<double>*& categorical);
+  // The three value-weight arrays (null when value weighting is off).
+  // Borrowed. Returns 0.
+  short getValueWeightings(KROArray<KROSContinuousNumericWeight*>*& continuous,
+                           KROArray<KROSDiscreteNumericWeight*>*& discreteNumeric,
+                           KROArray<KROSDiscreteNonNumericWeight*>*& categorical);
+  // The distance unit of active field index of type 1 (continuous) or 2
+  // (discrete numeric); 0.0 when the model has no units of that kind. Any
+  // other type: message 3109 and -1.0.
+  double getDistUnit(KRO_FieldType type, long index);
+
+  // One Gauss integral table per active continuous field, from its entry of
+  // contDistanceUnits, into integralTables (tables made before are
+  // released).
+  void calculateActiveContIntegralTables();
+
+  // ---- Fields of the model ----------------------------------------------
+  KROArray<KRONumericField*>* activeContFields;       // array owned, fields not
+  KROArray<KRONumericField*>* activeDiscNumFields;
+  KROArray<KROCategoricalField*>* activeCatFields;
+  KROArray<KRONumericField*>* supplContFields;
+  KROArray<KRONumericField*>* supplDiscNumFields;
+  KROArray<KROCategoricalField*>* supplCatFields;
+  KROArray<char*>* activeFieldNames;         // arrays and texts owned
+  KROArray<char*>* supplementaryFieldNames;
+  KROArray<char*>* statisticsFieldNames;
+  KROArray<char*>* outputFieldNames;
+  KROArray<KROField*>* outputFields;         // owned with the fields
+  // The fields' statistics for the global segment; arrays owned, entries not.
+  KROArray<KRODiscreteStatistics*>* activeCatStatistics;
+  KROArray<KRODiscreteStatistics*>* activeDiscNumStatistics;
+  KROArray<KROContinuousStatistics*>* activeContStatistics;
+  KROArray<KRODiscreteStatistics*>* supplCatStatistics;
+  KROArray<KRODiscreteStatistics*>* supplDiscNumStatistics;
+  KROArray<KROContinuousStatistics*>* supplContStatistics;
+
+  // ---- Segments and scoring state -----------------------------------------
+  KROArray<KROSSegment*>* segments;      // owned with the segments
+  KROArray<KROSSegment*>* nextSegments;  // owned with the segments
+  KROSSegment* globalSegment;            // owned
+  long maxNumberOfClusters;
+  KROSScoreSlot best;
+  KROSScoreSlot second;
+  double similarityThreshold;
+  KRO_OutlierTreatment outlierTreatment;
+  long firstScoreBucket;
+  long extraScoreBuckets;
+  long missingWarningCount;
+  // The current record's values of the active fields, taken once per record
+  // and scored against every segment.
+  KROSRecordValues currentRecord;
+
+  // ---- Weights, similarities and distances (owned) -------------------------
+  int fieldWeighting;
+  KROArray<double>* catFieldWeights;
+  KROArray<double>* discNumFieldWeights;
+  KROArray<double>* contFieldWeights;
+  int valueWeighting;
+  KROArray<KRO_WeightingType>* catWeightingTypes;
+  KROArray<KRO_WeightingType>* discNumWeightingTypes;
+  KROArray<KRO_WeightingType>* contWeightingTypes;
+  KROArray<KROSDiscreteNonNumericWeight*>* catValueWeights;   // owned with the weights
+  KROArray<KROSDiscreteNumericWeight*>* discNumValueWeights;
+  KROArray<KROSContinuousNumericWeight*>* contValueWeights;
+  KROArray<int>* valueMappingFlags;
+  KROArray<KROTriangularMatrix*>* valueMappings;     // owned with the matrices
+  KROArray<KROTriangularMatrix*>* distanceMatrices;  // owned with the matrices
+  KROArray<double*>* integralTables;                 // owned with the tables (delete[])
+  KROArray<double>* contDistanceUnits;
+  KROArray<double>* discDistanceUnits;
+  KROArray<KROSimilarityMatrix*>* catSimilarityMatrices;      // owned with the matrices
+  KROArray<KROSimilarityMatrix*>* discNumSimilarityMatrices;  // owned with the matrices
+  KROTriangularMatrix* segmentSimilarityMatrix;
+  KROTriangularMatrix* segmentBalanceMatrix;
+  double modelCondorcetNumerator;
+  double modelCondorcetDenominator;
+  double modelCondorcet;
+  double previousCondorcet;
+  long totalRecordCount;
+
+  // ---- Loading context and settings ---------------------------------------
+  KRO_UseMode useMode;
+  int scoringMode;
+  long maxNumberOfPasses;
+  long passNumber;
+  double accuracy;
+  char* inputFileName;                // owned
+  KRODMemData modelDocument;          // the caller's descriptor, copied
+  const KROLangContext* langContext;  // borrowed
+  double resultVersion;
+  KRO_ResultType resultType;
+  const char* resultName;             // points into the loaded result
+  char* miningSettings;               // borrowed
+  char* outputFileName;               // owned
+  KRODClusteringResult* exportResult;  // owned
+  int segmentOmitted;
+  long statusPhase;
+  long statusIteration;
+  double statusProgress;
+  long qualityMeasure;
+  double qualityValue;
+  long statusInfoMessage;
+};
+
+#endif  // KRO_CLUSTER_KROSSEGMENTATIONMODEL_H
