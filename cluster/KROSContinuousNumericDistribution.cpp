@@ -130,8 +130,8 @@ void KROSContinuousNumericDistribution::refreshSlots() {
                                                            : nullptr;
   const KROArray<double>* w2 = mode == KROS_INFO_WEIGHTS ? weight->disagreeWeights : nullptr;
   slots.clear();
-  if (last >= first && slots.capacity() < static_cast<size_t>(last - first + 1))
-    slots.reserve(static_cast<size_t>(last - first + 1));
+  if (last >= first && slots.capacity() < static_cast<std::size_t>(last - first + 1))
+    slots.reserve(static_cast<std::size_t>(last - first + 1));
   for (long b = first; b <= last; ++b) {
     if (getFrequency(b) <= 0) continue;
     double lo = 0.0, hi = 0.0;
@@ -139,7 +139,7 @@ void KROSContinuousNumericDistribution::refreshSlots() {
     slots.push_back(Slot{lo, hi, densities->get(b), kroWeightAt(w1, b), kroWeightAt(w2, b)});
   }
   slotsTotal = static_cast<double>(getSumOfFrequencies(0));
-  slotsOutliers = static_cast<double>(getFrequency(0) + getFrequency(nbBuckets + 1));
+  slotsOutliers = static_cast<double>(getFrequency(0L) + getFrequency(nbBuckets + 1));
   slotsFirst = first;
   slotsLast = last;
   slotsTreatment = model->outlierTreatment;
@@ -184,7 +184,7 @@ short KROSContinuousNumericDistribution::calcScoreValue(double x, double& sim, d
     }
     total = mode == KROS_NO_WEIGHTS ? static_cast<double>(getSumOfFrequencies(0)) : 0.0;
     outliers = mode == KROS_NO_WEIGHTS && model->outlierTreatment == KRO_OUTLIER_AS_MISSING
-                   ? static_cast<double>(getFrequency(0) + getFrequency(nbBuckets + 1))
+                   ? static_cast<double>(getFrequency(0L) + getFrequency(nbBuckets + 1))
                    : 0.0;
   }
   sim = s;
@@ -279,5 +279,5 @@ void KROSContinuousNumericDistribution::keepScoreSums() {
   keepSlots = true;
   slotsValid = false;
   const long nb = nbBuckets > 0 ? nbBuckets : 0;
-  slots.reserve(static_cast<size_t>(nb + 2));
+  slots.reserve(static_cast<std::size_t>(nb + 2));
 }

@@ -22,6 +22,7 @@
 // (keepScoreSums), so that a record reads only the slots that hold members
 // and allocates nothing; any change of the members drops them.
 
+#include <cstddef>
 #include <vector>
 
 #include "libdatacore/datamodel/KROContinuousStatistics.h"

@@ -12,6 +12,7 @@
 // room of the previous record, so after the first record (or reserve())
 // reading a record allocates nothing. The fields are only read.
 
+#include <cstddef>
 #include <vector>
 
 #include "libdatacore/foundation/KROArray.h"

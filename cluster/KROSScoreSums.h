@@ -11,29 +11,30 @@
 // find and store never allocate, and a value beyond the room is simply not
 // kept.
 
+#include <cstddef>
 #include <vector>
 
 class KROSScoreSums {
  public:
   // Room for value indexes 0 .. values - 1; every entry stale.
   void keep(long values) {
-    entries.assign(values > 0 ? static_cast<size_t>(values) : 0, Entry{0.0, 0.0, 0});
+    entries.assign(values > 0 ? static_cast<std::size_t>(values) : 0, Entry{0.0, 0.0, 0});
     generation = 1;
   }
   void drop() { ++generation; }
   bool kept() const { return !entries.empty(); }
 
   bool find(long v, double& s1, double& s2) const {
-    if (v < 0 || static_cast<size_t>(v) >= entries.size()) return false;
-    const Entry& e = entries[static_cast<size_t>(v)];
+    if (v < 0 || static_cast<std::size_t>(v) >= entries.size()) return false;
+    const Entry& e = entries[static_cast<std::size_t>(v)];
     if (e.stamp != generation) return false;
     s1 = e.s1;
     s2 = e.s2;
     return true;
   }
   void store(long v, double s1, double s2) {
-    if (v < 0 || static_cast<size_t>(v) >= entries.size()) return;
-    entries[static_cast<size_t>(v)] = Entry{s1, s2, generation};
+    if (v < 0 || static_cast<std::size_t>(v) >= entries.size()) return;
+    entries[static_cast<std::size_t>(v)] = Entry{s1, s2, generation};
   }
 
  private:

@@ -51,17 +51,17 @@ struct RecordSource {
   long continuousCount() const { return static_cast<long>(record.continuous.size()); }
   short categoricalScore(KROSDiscreteNonNumericDistribution& d, long i, double& sim,
                          double& dis) const {
-    const KROSRecordValues::Index& v = record.categorical[static_cast<size_t>(i)];
+    const KROSRecordValues::Index& v = record.categorical[static_cast<std::size_t>(i)];
     return d.scoreIndex(v.present, v.index, sim, dis, i);
   }
   short discreteNumericScore(KROSDiscreteNumericDistribution& d, long j, KROTriangularMatrix* m,
                              double& sim, double& dis) const {
-    const KROSRecordValues::Index& v = record.discreteNumeric[static_cast<size_t>(j)];
+    const KROSRecordValues::Index& v = record.discreteNumeric[static_cast<std::size_t>(j)];
     return d.scoreIndex(v.present, v.index, sim, dis, m);
   }
   short continuousScore(KROSContinuousNumericDistribution& d, long c, double& sim,
                         double& dis) const {
-    const KROSRecordValues::Real& v = record.continuous[static_cast<size_t>(c)];
+    const KROSRecordValues::Real& v = record.continuous[static_cast<std::size_t>(c)];
     return d.scoreValue(v.present, v.value, sim, dis, c);
   }
 };
