@@ -264,7 +264,20 @@ short KROSContinuousNumericDistribution::addMember(KRONumericField& field) { ret
 short KROSContinuousNumericDistribution::subMember(KRONumericField& field) { return sub(field); }
 
 void KROSContinuousNumericDistribution::mergeWith(const KROSContinuousNumericDistribution& other) {
+  // The statistics merge adds other's buckets only when both histograms are
+  // complete (and takes other whole when this one holds no value); the
+  // members of a segment being built are not, so their buckets are added
+  // here, each at its mean, as the statistics would.
+  const bool bucketsToAdd = nbValidValues >= 1 && other.nbValidValues >= 1 &&
+                            !(isComplete != 0 && other.isComplete != 0);
   KROContinuousStatistics::mergeWith(other, 0, nullptr, nullptr);
+  if (bucketsToAdd) {
+    for (long b = 0; b <= other.nbBuckets + 1; ++b) {
+      const long f = other.getFrequency(b);
+      if (f < 1) continue;
+      updateBucketStats(other.getValuesSum(b) / static_cast<double>(f), f, other.getSquaresSum(b));
+    }
+  }
   if (useWeights == 1) {
     probTotal += other.probTotal;
     disagreeTotal += other.disagreeTotal;
