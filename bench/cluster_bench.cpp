@@ -1,0 +1,226 @@
+// Measures scoring records against a clustering model: every record is
+// scored against every segment and the best one kept, as the scoring entry
+// point does. Two model sizes, 10 segments x 10 fields and 100 segments x
+// 100 fields (a third each categorical, discrete numeric and continuous,
+// information value weighting on every field), and two ways to read the
+// record: the values taken once per record (the scoring path) and every
+// field asked again by every segment. Reports records per second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cluster/KROSContinuousNumericDistribution.h"
+#include "cluster/KROSDiscreteNonNumericDistribution.h"
+#include "cluster/KROSDiscreteNumericDistribution.h"
+#include "cluster/KROSRecordValues.h"
+#include "cluster/KROSSegment.h"
+#include "cluster/KROSSegmentationModel.h"
+#include "cluster/KROSWeightingBaseClass.h"
+#include "cluster/KROTriangularMatrix.h"
+#include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KROContinuousStatistics.h"
+#include "libdatacore/datamodel/KRONumericField.h"
+
+namespace {
+
+const int kCategories = 8;
+const int kNumbers = 20;
+const int kBuckets = 10;
+const int kMembers = 60;    // records put into each segment
+const int kRecords = 512;   // distinct records scored in turn
+
+// A deterministic stream of small numbers.
+struct Draw {
+  unsigned long state;
+  int next(int n) {
+    state = state * 6364136223846793005UL + 1442695040888963407UL;
+    return static_cast<int>((state >> 33) % static_cast<unsigned long>(n));
+  }
+};
+
+struct Record {
+  std::vector<const char*> categories;
+  std::vector<double> numbers;
+  std::vector<double> reals;
+};
+
+class Model {
+ public:
+  Model(int segmentCount, int fieldCount) : model(rc, KRO_USE_APPLICATION) {
+    const int cat = fieldCount / 3, disc = fieldCount / 3, cont = fieldCount - cat - disc;
+    for (int v = 0; v < kCategories; ++v) texts.push_back("value" + std::to_string(v));
+    model.activeCatFields = new KROArray<KROCategoricalField*>(nullptr, cat);
+    model.activeDiscNumFields = new KROArray<KRONumericField*>(nullptr, disc);
+    model.activeContFields = new KROArray<KRONumericField*>(nullptr, cont);
+    model.contDistanceUnits = new KROArray<double>(0.0, cont);
+    model.discDistanceUnits = new KROArray<double>(0.0, disc);
+    model.distanceMatrices = new KROArray<KROTriangularMatrix*>(nullptr, disc);
+    model.outlierTreatment = 1;
+    model.firstScoreBucket = 1;
+    KROArray<double> numbers(0.0, kNumbers);
+    for (int v = 0; v < kNumbers; ++v) numbers.addAsLast(v);
+    for (int i = 0; i < cat; ++i) {
+      auto* f = new KROCategoricalField(("c" + std::to_string(i)).c_str(), 10, KRO_FIELD_CATEGORICAL);
+      f->allValuesValid = 0;
+      for (const std::string& t : texts) {
+        f->setValue(t.c_str());
+        f->getIndexValue();
+      }
+      cats.emplace_back(f);
+      model.activeCatFields->addAsLast(f);
+    }
+    for (int i = 0; i < disc; ++i) {
+      auto* f = new KRONumericField(("d" + std::to_string(i)).c_str(), 10, KRO_FIELD_DISCRETE_NUMERIC);
+      f->allValuesValid = 0;
+      f->setValueRange(&numbers);
+      nums.emplace_back(f);
+      model.activeDiscNumFields->addAsLast(f);
+      model.discDistanceUnits->addAsLast(2.0);
+      model.distanceMatrices->addAsLast(
+          new KROTriangularMatrix(numbers.array(), kNumbers, 0.0, 2.0));
+    }
+    for (int i = 0; i < cont; ++i) {
+      auto* f = new KRONumericField(("r" + std::to_string(i)).c_str(), 10, KRO_FIELD_CONTINUOUS);
+      f->allValuesValid = 0;
+      f->continuousStatistics = new KROContinuousStatistics(kBuckets, 10.0, 0.0, 100.0, KRO_WIDTH_ABSOLUTE);
+      nums.emplace_back(f);
+      model.activeContFields->addAsLast(f);
+      model.contDistanceUnits->addAsLast(8.0);
+    }
+    model.calculateActiveContIntegralTables();
+
+    // Every record of the data counted once over all segments gives the
+    // statistics of the value weights.
+    Draw draw{17};
+    std::vector<std::vector<Record>> members(segmentCount);
+    for (int s = 0; s < segmentCount; ++s)
+      for (int k = 0; k < kMembers; ++k) members[s].push_back(record(draw, s));
+    buildWeights(members);
+    for (int s = 0; s < segmentCount; ++s) {
+      short code = 0;
+      auto* segment = new KROSSegment(code, *model.activeContFields, *model.activeDiscNumFields,
+                                      *model.activeCatFields, *model.supplContFields,
+                                      *model.supplDiscNumFields, *model.supplCatFields,
+                                      model.contDistanceUnits, model.discDistanceUnits, &model);
+      model.segments->addAsLast(segment);
+      for (const Record& r : members[s]) {
+        set(r);
+        segment->addMember(*model.activeContFields, *model.activeDiscNumFields,
+                           *model.activeCatFields, *model.supplContFields,
+                           *model.supplDiscNumFields, *model.supplCatFields);
+      }
+      segment->keepScoreSums();
+    }
+    for (int i = 0; i < kRecords; ++i) records.push_back(record(draw, draw.next(segmentCount)));
+    model.currentRecord.reserve(cat, disc, cont);
+  }
+
+  // A record leaning towards segment s.
+  Record record(Draw& draw, int s) {
+    Record r;
+    for (size_t i = 0; i < cats.size(); ++i)
+      r.categories.push_back(texts[(s + (draw.next(3) == 0 ? draw.next(kCategories) : 0)) % kCategories].c_str());
+    for (long i = 0; i < model.activeDiscNumFields->numberOfElements(); ++i)
+      r.numbers.push_back((s * 3 + draw.next(5)) % kNumbers);
+    for (long i = 0; i < model.activeContFields->numberOfElements(); ++i)
+      r.reals.push_back((s * 7 % 90) + draw.next(200) * 0.05);
+    return r;
+  }
+
+  void set(const Record& r) {
+    for (size_t i = 0; i < cats.size(); ++i) cats[i]->setValue(r.categories[i]);
+    for (size_t i = 0; i < r.numbers.size(); ++i) {
+      KRONumericField* f = model.activeDiscNumFields->get(static_cast<long>(i));
+      f->value = r.numbers[i];
+      f->valid = 1;
+    }
+    for (size_t i = 0; i < r.reals.size(); ++i) {
+      KRONumericField* f = model.activeContFields->get(static_cast<long>(i));
+      f->value = r.reals[i];
+      f->valid = 1;
+    }
+  }
+
+  void buildWeights(const std::vector<std::vector<Record>>& members) {
+    short code = 0;
+    KROSSegment all(code, *model.activeContFields, *model.activeDiscNumFields,
+                    *model.activeCatFields, *model.supplContFields, *model.supplDiscNumFields,
+                    *model.supplCatFields, model.contDistanceUnits, model.discDistanceUnits, &model);
+    for (const auto& segment : members)
+      for (const Record& r : segment) {
+        set(r);
+        all.addMember(*model.activeContFields, *model.activeDiscNumFields, *model.activeCatFields,
+                      *model.supplContFields, *model.supplDiscNumFields, *model.supplCatFields);
+      }
+    const long cat = model.activeCatFields->numberOfElements();
+    const long disc = model.activeDiscNumFields->numberOfElements();
+    const long cont = model.activeContFields->numberOfElements();
+    model.catValueWeights = new KROArray<KROSDiscreteNonNumericWeight*>(nullptr, cat);
+    model.discNumValueWeights = new KROArray<KROSDiscreteNumericWeight*>(nullptr, disc);
+    model.contValueWeights = new KROArray<KROSContinuousNumericWeight*>(nullptr, cont);
+    for (long i = 0; i < cat; ++i)
+      model.catValueWeights->addAsLast(new KROSDiscreteNonNumericWeight(
+          &model, *all.activeCategorical->get(i), KRO_WEIGHTING_INFO, i));
+    for (long i = 0; i < disc; ++i)
+      model.discNumValueWeights->addAsLast(new KROSDiscreteNumericWeight(
+          &model, 2.0, *all.activeDiscreteNumeric->get(i), *model.activeDiscNumFields->get(i),
+          KRO_WEIGHTING_INFO, model.distanceMatrices->get(i)));
+    for (long i = 0; i < cont; ++i)
+      model.contValueWeights->addAsLast(new KROSContinuousNumericWeight(
+          &model, 8.0, *all.activeContinuous->get(i), KRO_WEIGHTING_INFO, i, 1, 0));
+    model.valueWeighting = 1;
+  }
+
+  // The index of the best segment of the current record.
+  long best(bool takeOnce) {
+    if (takeOnce)
+      model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                               model.activeCatFields);
+    long id = -1;
+    double bestA = 0.0;
+    for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+      double a, b;
+      int valid;
+      KROSSegment* s = model.segments->get(k);
+      if (takeOnce) s->scoreFor(model.currentRecord, a, b, valid);
+      else s->scoreFor(*model.activeContFields, *model.activeDiscNumFields, *model.activeCatFields, a, b, valid);
+      if (id < 0 || a >= bestA) {
+        id = k;
+        bestA = a;
+      }
+    }
+    return id;
+  }
+
+  short rc = 0;
+  std::vector<std::string> texts;
+  std::vector<std::unique_ptr<KROCategoricalField>> cats;
+  std::vector<std::unique_ptr<KRONumericField>> nums;
+  std::vector<Record> records;
+  KROSSegmentationModel model;
+};
+
+void scoreRecords(benchmark::State& state, bool takeOnce) {
+  Model m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  size_t i = 0;
+  for (auto _ : state) {
+    m.set(m.records[i]);
+    benchmark::DoNotOptimize(m.best(takeOnce));
+    i = (i + 1) % m.records.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_ScoreRecord(benchmark::State& state) { scoreRecords(state, true); }
+void BM_ScoreRecordAskingFields(benchmark::State& state) { scoreRecords(state, false); }
+
+BENCHMARK(BM_ScoreRecord)->Args({10, 10})->Args({100, 100})->ArgNames({"segments", "fields"});
+BENCHMARK(BM_ScoreRecordAskingFields)->Args({10, 10})->Args({100, 100})->ArgNames({"segments", "fields"});
+
+}  // namespace
+
+BENCHMARK_MAIN();
