@@ -321,11 +321,7 @@ void KRORecordBuffer::decode(const std::vector<Column>& cols, const char* record
   }
 }
 
-short KRORecordBuffer::reportFileError() const {
-  return KROMsg::getInstance()->iexception(-2, 0, KROUError::cvErrorId, KROUError::cvErrorArg1,
-                                           KROUError::cvErrorArg2, KROUError::cvErrorArg3,
-                                           KROUError::cvErrorArg4);
-}
+short KRORecordBuffer::reportFileError() const { return KROUError::report(-2, 0); }
 
 FILE* KRORecordBuffer::pageFile(long k) const {
   Page& p = (*pageMap)[static_cast<size_t>(k)];
