@@ -81,6 +81,7 @@ TEST(KROPredicate, BuiltInsCompare) {
 int always(KROField**, long) { return 1; }
 
 TEST(KROPredicate, RegistrationIsRefusedWithoutAMessage) {
+  KROPredicate::predicateDeclarations();  // "=" is taken
   auto sig = [] { return KROExtendedFieldType::signature(KRO_CARD_SINGLE); };
   const struct {
     const char* name;
