@@ -316,7 +316,9 @@ TEST_F(UserFunctionsTest, LinkerGetsTheArgumentsOneByOne) {
   const std::string tmp = path("tmp");
   ASSERT_TRUE(fs::create_directory(tmp));
   const std::string linker = writeFakeLinker(dir_.path());
+  const std::string trace = path("trace.log");
   inChild([&] {
+    KROMsg::init(KRO_TEST_CATALOG, messageFile().c_str(), nullptr, 1, trace.c_str());
     setenv("TMPDIR", tmp.c_str(), 1);
     kroLinkerPath = linker.c_str();
     // Words that are options other than -l and -L, or option files, are
@@ -340,9 +342,14 @@ TEST_F(UserFunctionsTest, LinkerGetsTheArgumentsOneByOne) {
                                              "-L/opt/lib", "libextra.a", "-o"}));
     CHECK(args[9].rfind(tmp + "/kro", 0) == 0);
     CHECK(args[9].find("/kro", tmp.size() + 4) != std::string::npos);
+    const std::string joined =
+        linker + " -shared -e local_main ./-x.o -lc -lm -L/opt/lib libextra.a -o " + args[9];
     messages = readFile(messageFile());
-    CHECK(messages.find(linker + " -shared -e local_main ./-x.o -lc -lm -L/opt/lib libextra.a -o " +
-                        args[9] + " failed: error 0") != std::string::npos);
+    CHECK(messages.find(joined + " failed: error 0") != std::string::npos);
+    const std::string traced = readFile(trace);
+    CHECK(traced.find("krodfdcl: link user-obj '-x.o' ' -lm  -L/opt/lib\tlibextra.a '") !=
+          std::string::npos);
+    CHECK(traced.find("krodfdcl: " + joined + "\n") != std::string::npos);
     return 0;
   });
   EXPECT_TRUE(fs::is_empty(tmp));
