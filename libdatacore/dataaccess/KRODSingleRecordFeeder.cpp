@@ -125,10 +125,12 @@ short KRODSingleRecordFeeder::setRecordValues(const char* row) {
   recordReady = 0;
   ++rowCounter;
   const int first = rowCounter == 1 ? 1 : 0;
-  KROMsg* msg = KROMsg::getInstance();
+  // The facility is looked up only to report: its lookup costs more than
+  // reading a short row.
+  auto msg = [] { return KROMsg::getInstance(); };
 
   if (row == nullptr || row[0] == '\0') {
-    return msg->iexception(-2, 0, 2503, row != nullptr ? row : "0");
+    return msg()->iexception(-2, 0, 2503, row != nullptr ? row : "0");
   }
   const char* const end = row + std::strlen(row);
   reader_.cache = fieldCache;
@@ -139,7 +141,7 @@ short KRODSingleRecordFeeder::setRecordValues(const char* row) {
   const char* next = nullptr;
   const int token = kroParseNextID(p, &next);
   if (token == KRO_ROW_EMPTY_ROW) {
-    if (first) return msg->iexception(1, 0, 2503, row);
+    if (first) return msg()->iexception(1, 0, 2503, row);
     p = next;
   } else {
     bool asRow = false;
@@ -162,15 +164,15 @@ short KRODSingleRecordFeeder::setRecordValues(const char* row) {
   if (*rest != '\0' && first) {
     char offset[32];
     std::snprintf(offset, sizeof offset, "%ld", static_cast<long>(p - row));
-    return msg->iexception(-2, 0, 2500, offset, row);
+    return msg()->iexception(-2, 0, 2500, offset, row);
   }
 
   recordReady = 1;
   const long nbFields = fieldCache != nullptr ? fieldCache->nbFields : 0;
   if (reader_.columns < nbFields) {
-    if (first) msg->iexception(1, 0, 2503, row);
+    if (first) msg()->iexception(1, 0, 2503, row);
     return 1;
   }
-  if (reader_.columns > nbFields && first) msg->iexception(0, 0, 2504, row);
+  if (reader_.columns > nbFields && first) msg()->iexception(0, 0, 2504, row);
   return 0;
 }

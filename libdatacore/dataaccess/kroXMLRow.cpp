@@ -134,7 +134,7 @@ bool readQuoted(const char*& p, const char* end, const char*& text, size_t& leng
 
 }  // namespace
 
-int kroParseNextID(const char* text, const char** next) {
+int kroParseNextIDByTable(const char* text, const char** next) {
   const unsigned char* const start = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* p = start;
   const unsigned char* nameBegin = start;
@@ -210,6 +210,66 @@ int kroParseNextID(const char* text, const char** next) {
   }
   *next = token == KRO_ROW_ERROR ? text : reinterpret_cast<const char*>(after);
   return token;
+}
+
+namespace {
+
+// Whether text begins with the literal (which holds no NUL): compares byte
+// by byte and stops at the first difference, so it never reads past the
+// NUL of a shorter text.
+template <size_t N>
+bool startsWith(const char* text, const char (&literal)[N]) {
+  for (size_t i = 0; i + 1 < N; ++i) {
+    if (text[i] != literal[i]) return false;
+  }
+  return true;
+}
+
+int give(int token, const char* after, const char** next) {
+  *next = after;
+  return token;
+}
+
+}  // namespace
+
+// The tokens as the builders write them are recognised directly; any other
+// text goes through the tables. Both give the same token and position.
+int kroParseNextID(const char* text, const char** next) {
+  const char* q = text;
+  while (isBlank(static_cast<unsigned char>(*q))) ++q;  // state 0 stays on blanks
+  switch (*q) {
+    case '\0':
+      return give(KRO_ROW_END_OF_TEXT, q, next);
+    case '>':
+      return give(KRO_ROW_CLOSE, q + 1, next);
+    case '"':
+      return give(KRO_ROW_QUOTE, q + 1, next);
+    case '/':
+      if (q[1] == '>') return give(KRO_ROW_EMPTY_CLOSE, q + 2, next);
+      break;
+    case 'n':
+      if (startsWith(q, "name=")) return give(KRO_ROW_NAME, q + 5, next);
+      if (startsWith(q, "null=")) return give(KRO_ROW_NULL, q + 5, next);
+      break;
+    case '<':
+      if (startsWith(q, "</column>")) return give(KRO_ROW_COLUMN_END, q + 9, next);
+      if (startsWith(q, "<column")) {
+        const unsigned char c = static_cast<unsigned char>(q[7]);
+        if (c == '>') return give(KRO_ROW_COLUMN, q + 7, next);
+        if (c == '/' && q[8] == '>') return give(KRO_ROW_COLUMN, q + 7, next);
+        if (isBlank(c) && kroRowCharClass[static_cast<unsigned char>(q[8])] == 0) {
+          return give(KRO_ROW_COLUMN, q + 8, next);
+        }
+        break;
+      }
+      if (startsWith(q, "<row>")) return give(KRO_ROW_ROW, q + 5, next);
+      if (startsWith(q, "</row>")) return give(KRO_ROW_ROW_END, q + 6, next);
+      if (startsWith(q, "<row/>")) return give(KRO_ROW_EMPTY_ROW, q + 6, next);
+      break;
+    default:
+      break;
+  }
+  return kroParseNextIDByTable(text, next);
 }
 
 bool kroParseNextDataUntil1(const char* start, const char* end, const char** found, char ch) {

@@ -64,6 +64,9 @@ extern const unsigned char kroRowNextState[12][8];
 // leaves *next on that character. At the end of the text *next stays on
 // the NUL. On an error the result is KRO_ROW_ERROR and *next is text.
 int kroParseNextID(const char* text, const char** next);
+// The same through the tables alone: the definition of the lexer, which
+// kroParseNextID follows with a shortcut for the common tokens.
+int kroParseNextIDByTable(const char* text, const char** next);
 
 // The first byte ch in [start, end): true and *found set, or false.
 bool kroParseNextDataUntil1(const char* start, const char* end, const char** found, char ch);

@@ -60,6 +60,31 @@ TEST(kroXMLRow, TokensAndWhereTheNextOneStarts) {
     const char* next = nullptr;
     EXPECT_EQ(c.token, kroParseNextID(c.text, &next));
     EXPECT_EQ(c.next, next - c.text);
+    EXPECT_EQ(c.token, kroParseNextIDByTable(c.text, &next));
+    EXPECT_EQ(c.next, next - c.text);
+  }
+}
+
+// The shortcut for common tokens gives what the tables give, on texts
+// made of pieces of the format, blanks and other bytes.
+TEST(kroXMLRow, ShortcutAgreesWithTheTables) {
+  const char* const pieces[] = {"<column", "</column", "<row", "</row", "name", "null", "=", "\"",
+                                ">", "/", "/>", "<", " ", "\t", "x", "\xe9", "n", "</"};
+  const size_t nb = sizeof pieces / sizeof pieces[0];
+  unsigned state = 12345u;
+  auto random = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    const unsigned length = random() % 5;
+    for (unsigned i = 0; i < length; ++i) text += pieces[random() % nb];
+    const char* fast = nullptr;
+    const char* table = nullptr;
+    const int token = kroParseNextID(text.c_str(), &fast);
+    ASSERT_EQ(kroParseNextIDByTable(text.c_str(), &table), token) << '"' << text << '"';
+    ASSERT_EQ(table - text.c_str(), fast - text.c_str()) << '"' << text << '"';
   }
 }
 
