@@ -230,7 +230,7 @@ double exactValue(bool negative, const std::string& intDigits, const std::string
   return negative ? -HUGE_VAL : HUGE_VAL;
 }
 
-double automaton(const char* s, int& ok, const int* classes) {
+double automatonInPieces(const char* s, int& ok, const int* classes) {
   ok = 0;
   if (!s) return 0.0;
   double integer = 0.0, fraction = 0.0, scale = 0.1, exponent = 0.0;
@@ -260,6 +260,39 @@ double automaton(const char* s, int& ok, const int* classes) {
     return mantissaSign * (integer + fraction) * std::pow(10.0, exponentSign * exponent);
   }
   return exactValue(mantissaSign < 0, intDigits, fracDigits, exponentSign < 0, expDigits, ok);
+}
+
+// The automaton in one tight pass: a number written plainly (no '+' before
+// it, '.' as its point) that from_chars reads whole within the range of a
+// double is the correctly rounded value at once; any other text is read
+// again in pieces, which gives the same value where both apply.
+double automaton(const char* s, int& ok, const int* classes) {
+  if (!s) return automatonInPieces(s, ok, classes);
+  const char* p = s;
+  int state = 0;
+  bool plain = true;
+  for (;;) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const int cls = classes[c];
+    if ((cls == 4 && state == 0) || (cls == 6 && c != '.')) plain = false;
+    state = kroSTRCNextState[state][cls];
+    if (state >= 10 || c == '\0') break;
+    ++p;
+  }
+  if (state == 10 && plain) {
+    // Accepted: p is on the NUL; the number lies between the blanks.
+    const char* begin = s;
+    while (classes[static_cast<unsigned char>(*begin)] == 1) ++begin;
+    const char* end = p;
+    while (end > begin && classes[static_cast<unsigned char>(end[-1])] == 1) --end;
+    double value = 0.0;
+    auto res = std::from_chars(begin, end, value);
+    if (res.ec == std::errc() && res.ptr == end) {
+      ok = 1;
+      return value;
+    }
+  }
+  return automatonInPieces(s, ok, classes);
 }
 
 }  // namespace
