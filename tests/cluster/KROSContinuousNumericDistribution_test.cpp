@@ -185,3 +185,33 @@ TEST(KROSContinuousNumericDistribution, KeptSlotsEqualFreshSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four members deep inside bucket 1: each weighting scales the bucket's
+// integral by the bucket's weights.
+TEST(KROSContinuousNumericDistribution, WeightedScores) {
+  TwoBuckets t(1);
+  for (double x : {5.0, 5.0, 5.0, 5.0, 15.0}) t.add(x);
+  const double integral = 0.1 * kM;  // over a bucket the value lies deep inside
+  for (KRO_WeightingType type : {KRO_WEIGHTING_PROB, KRO_WEIGHTING_INFO}) {
+    KROSContinuousNumericWeight w(&t.m.model, 0.1, *t.d, type, 0, 1, 0);
+    short rc = 0;
+    KROSContinuousNumericDistribution d(rc, &t.m.model, &w, *t.d, 0.1, 1);
+    double sim, dis;
+    EXPECT_EQ(d.scoreValue(1, 5.0, sim, dis, 0), 0);
+    if (type == KRO_WEIGHTING_PROB) {
+      const double w1 = w.probWeights->get(1), w2 = w.probWeights->get(2);
+      EXPECT_DOUBLE_EQ(d.probTotal, 4 * w1 + w2);
+      EXPECT_NEAR(sim, integral * 0.4 * w1, 1e-12);
+      EXPECT_DOUBLE_EQ(dis, d.probTotal - sim);
+    } else {
+      const double a1 = w.agreeWeights->get(1), g1 = w.disagreeWeights->get(1);
+      EXPECT_DOUBLE_EQ(d.disagreeTotal, 4 * g1 + w.disagreeWeights->get(2));
+      EXPECT_NEAR(sim, integral * a1 * 0.4, 1e-12);
+      EXPECT_NEAR(dis, d.disagreeTotal - integral * g1 * 0.4, 1e-12);
+    }
+  }
+}
+
+}  // namespace

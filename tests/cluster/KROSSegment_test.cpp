@@ -114,6 +114,29 @@ TEST(KROSSegment, CondorcetValues) {
   EXPECT_EQ(total, 400.0);
 }
 
+// A continuous field's members are compared at their bucket's mean.
+TEST(KROSSegment, CondorcetOfAContinuousField) {
+  KROTestClusterModel m;
+  KRONumericField& age = m.continuous("age", 2, 0.0, 20.0, 0.1);
+  m.tables();
+  m.model.outlierTreatment = 1;
+  m.model.firstScoreBucket = 1;
+  KROSSegment& s = m.segment();
+  for (double x : {4.0, 5.0, 6.0, 5.0}) {
+    KROTestClusterModel::set(age, x);
+    m.add(s);
+  }
+  // Each member meets 4 members spread over 10 at density 0.4: s = 0.4 x
+  // the whole-line integral, of 4.
+  const double alike = 0.4 * 0.1 * 2.12893403886;
+  double sim, total;
+  const double value = s.calculateCondorcet(sim, total);
+  EXPECT_NEAR(sim, 4 * alike, 1e-10);
+  EXPECT_DOUBLE_EQ(total, 16.0);
+  EXPECT_NEAR(s.continuousCondorcet->get(0), alike / 4, 1e-10);
+  EXPECT_EQ(value, s.continuousCondorcet->get(0));
+}
+
 TEST(KROSSegment, CondorcetEdgeCases) {
   KROTestClusterModel m;
   m.categorical("empty");
