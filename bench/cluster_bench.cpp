@@ -28,8 +28,8 @@ namespace {
 const int kCategories = 8;
 const int kNumbers = 20;
 const int kBuckets = 10;
-const int kMembers = 60;    // records put into each segment
-const int kRecords = 512;   // distinct records scored in turn
+const int kMembers = 60;   // records put into each segment
+const int kRecords = 512;  // distinct records scored in turn
 
 // A deterministic stream of small numbers.
 struct Draw {
@@ -62,7 +62,8 @@ class Model {
     KROArray<double> numbers(0.0, kNumbers);
     for (int v = 0; v < kNumbers; ++v) numbers.addAsLast(v);
     for (int i = 0; i < cat; ++i) {
-      auto* f = new KROCategoricalField(("c" + std::to_string(i)).c_str(), 10, KRO_FIELD_CATEGORICAL);
+      auto* f =
+          new KROCategoricalField(("c" + std::to_string(i)).c_str(), 10, KRO_FIELD_CATEGORICAL);
       f->allValuesValid = 0;
       for (const std::string& t : texts) {
         f->setValue(t.c_str());
@@ -72,7 +73,8 @@ class Model {
       model.activeCatFields->addAsLast(f);
     }
     for (int i = 0; i < disc; ++i) {
-      auto* f = new KRONumericField(("d" + std::to_string(i)).c_str(), 10, KRO_FIELD_DISCRETE_NUMERIC);
+      auto* f =
+          new KRONumericField(("d" + std::to_string(i)).c_str(), 10, KRO_FIELD_DISCRETE_NUMERIC);
       f->allValuesValid = 0;
       f->setValueRange(&numbers);
       nums.emplace_back(f);
@@ -84,7 +86,8 @@ class Model {
     for (int i = 0; i < cont; ++i) {
       auto* f = new KRONumericField(("r" + std::to_string(i)).c_str(), 10, KRO_FIELD_CONTINUOUS);
       f->allValuesValid = 0;
-      f->continuousStatistics = new KROContinuousStatistics(kBuckets, 10.0, 0.0, 100.0, KRO_WIDTH_ABSOLUTE);
+      f->continuousStatistics =
+          new KROContinuousStatistics(kBuckets, 10.0, 0.0, 100.0, KRO_WIDTH_ABSOLUTE);
       nums.emplace_back(f);
       model.activeContFields->addAsLast(f);
       model.contDistanceUnits->addAsLast(8.0);
@@ -121,7 +124,8 @@ class Model {
   Record record(Draw& draw, int s) {
     Record r;
     for (size_t i = 0; i < cats.size(); ++i)
-      r.categories.push_back(texts[(s + (draw.next(3) == 0 ? draw.next(kCategories) : 0)) % kCategories].c_str());
+      r.categories.push_back(
+          texts[(s + (draw.next(3) == 0 ? draw.next(kCategories) : 0)) % kCategories].c_str());
     for (long i = 0; i < model.activeDiscNumFields->numberOfElements(); ++i)
       r.numbers.push_back((s * 3 + draw.next(5)) % kNumbers);
     for (long i = 0; i < model.activeContFields->numberOfElements(); ++i)
@@ -147,7 +151,8 @@ class Model {
     short code = 0;
     KROSSegment all(code, *model.activeContFields, *model.activeDiscNumFields,
                     *model.activeCatFields, *model.supplContFields, *model.supplDiscNumFields,
-                    *model.supplCatFields, model.contDistanceUnits, model.discDistanceUnits, &model);
+                    *model.supplCatFields, model.contDistanceUnits, model.discDistanceUnits,
+                    &model);
     for (const auto& segment : members)
       for (const Record& r : segment) {
         set(r);
@@ -184,8 +189,11 @@ class Model {
       double a, b;
       int valid;
       KROSSegment* s = model.segments->get(k);
-      if (takeOnce) s->scoreFor(model.currentRecord, a, b, valid);
-      else s->scoreFor(*model.activeContFields, *model.activeDiscNumFields, *model.activeCatFields, a, b, valid);
+      if (takeOnce)
+        s->scoreFor(model.currentRecord, a, b, valid);
+      else
+        s->scoreFor(*model.activeContFields, *model.activeDiscNumFields, *model.activeCatFields, a,
+                    b, valid);
       if (id < 0 || a >= bestA) {
         id = k;
         bestA = a;
@@ -211,15 +219,18 @@ void scoreRecords(benchmark::State& state, bool takeOnce) {
     i = (i + 1) % m.records.size();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["records/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_ScoreRecord(benchmark::State& state) { scoreRecords(state, true); }
 void BM_ScoreRecordAskingFields(benchmark::State& state) { scoreRecords(state, false); }
 
 BENCHMARK(BM_ScoreRecord)->Args({10, 10})->Args({100, 100})->ArgNames({"segments", "fields"});
-BENCHMARK(BM_ScoreRecordAskingFields)->Args({10, 10})->Args({100, 100})->ArgNames({"segments", "fields"});
+BENCHMARK(BM_ScoreRecordAskingFields)
+    ->Args({10, 10})
+    ->Args({100, 100})
+    ->ArgNames({"segments", "fields"});
 
 }  // namespace
 

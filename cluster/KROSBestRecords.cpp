@@ -62,7 +62,8 @@ void KROSBestRecords::fill(KROArray<KROCategoricalField*>* categorical,
     for (long i = 0; i < categorical->numberOfElements(); ++i) {
       const KROCategoricalField* field = categorical->get(i);
       // A valid value whose text cannot be had is kept as missing.
-      const char* text = (field != nullptr && field->validity()) ? field->getStringValue() : nullptr;
+      const char* text =
+          (field != nullptr && field->validity()) ? field->getStringValue() : nullptr;
       buffer.categoricalValues->addAsLast(text != nullptr ? kroNewStr(text) : nullptr);
       buffer.categoricalValid->addAsLast(text != nullptr ? 1 : 0);
     }

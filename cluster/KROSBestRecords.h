@@ -24,7 +24,7 @@ class KRONumericField;
 // categorical text) or 0.0, with validity 0.
 struct KROSRecordBuffer {
   double score;
-  KROArray<char*>* categoricalValues;      // texts owned (new[])
+  KROArray<char*>* categoricalValues;  // texts owned (new[])
   KROArray<double>* discreteNumericValues;
   KROArray<double>* continuousValues;
   KROArray<int>* categoricalValid;
@@ -64,8 +64,8 @@ class KROSBestRecords {
   // Releases a buffer made by constructRecordBuffer, texts included.
   static void releaseRecordBuffer(KROSRecordBuffer* buffer);
 
-  int count;                     // records held, 0 .. 5
-  KROSRecordBuffer* slots[7];    // owned; slots 1 .. 5 null until first filled
+  int count;                   // records held, 0 .. 5
+  KROSRecordBuffer* slots[7];  // owned; slots 1 .. 5 null until first filled
 
  private:
   void fill(KROArray<KROCategoricalField*>* categorical,

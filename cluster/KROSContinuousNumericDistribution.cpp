@@ -23,8 +23,14 @@ KROSContinuousNumericDistribution::KROSContinuousNumericDistribution(
     KROSContinuousNumericWeight* weight_, double distanceUnit_, int useWeights_)
     : KROContinuousStatistics(bucketCount, bucketWidth_, lowestLimit_, highestLimit_,
                               KRO_WIDTH_ABSOLUTE),
-      weight(weight_), useWeights(useWeights_), distanceUnit(distanceUnit_), probTotal(0.0),
-      disagreeTotal(0.0), bucketWidths(nullptr), inverseWidths(nullptr), densities(nullptr),
+      weight(weight_),
+      useWeights(useWeights_),
+      distanceUnit(distanceUnit_),
+      probTotal(0.0),
+      disagreeTotal(0.0),
+      bucketWidths(nullptr),
+      inverseWidths(nullptr),
+      densities(nullptr),
       model(model_) {
   makeSlotArrays(minimum_, maximum_, 0);
   rc = 0;
@@ -34,9 +40,16 @@ KROSContinuousNumericDistribution::KROSContinuousNumericDistribution(
     short& rc, KROSSegmentationModel* model_, const KROArray<double>* limits, KRO_WidthUnit unit,
     double minimum_, double maximum_, KROSContinuousNumericWeight* weight_, double distanceUnit_,
     int useWeights_)
-    : KROContinuousStatistics(limits, unit), weight(weight_), useWeights(useWeights_),
-      distanceUnit(distanceUnit_), probTotal(0.0), disagreeTotal(0.0), bucketWidths(nullptr),
-      inverseWidths(nullptr), densities(nullptr), model(model_) {
+    : KROContinuousStatistics(limits, unit),
+      weight(weight_),
+      useWeights(useWeights_),
+      distanceUnit(distanceUnit_),
+      probTotal(0.0),
+      disagreeTotal(0.0),
+      bucketWidths(nullptr),
+      inverseWidths(nullptr),
+      densities(nullptr),
+      model(model_) {
   makeSlotArrays(minimum_, maximum_, 0);
   rc = 0;
 }
@@ -44,13 +57,21 @@ KROSContinuousNumericDistribution::KROSContinuousNumericDistribution(
 KROSContinuousNumericDistribution::KROSContinuousNumericDistribution(
     short& rc, KROSSegmentationModel* model_, KROSContinuousNumericWeight* weight_,
     KROContinuousStatistics& statistics, double distanceUnit_, int useWeights_)
-    : KROContinuousStatistics(statistics), weight(weight_), useWeights(useWeights_),
-      distanceUnit(distanceUnit_), probTotal(0.0), disagreeTotal(0.0), bucketWidths(nullptr),
-      inverseWidths(nullptr), densities(nullptr), model(model_) {
+    : KROContinuousStatistics(statistics),
+      weight(weight_),
+      useWeights(useWeights_),
+      distanceUnit(distanceUnit_),
+      probTotal(0.0),
+      disagreeTotal(0.0),
+      bucketWidths(nullptr),
+      inverseWidths(nullptr),
+      densities(nullptr),
+      model(model_) {
   makeSlotArrays(minimum, maximum, 1);
   const int mode = weightingMode();
   if (mode != KROS_NO_WEIGHTS) {
-    const KROArray<double>* w = mode == KROS_PROB_WEIGHTS ? weight->probWeights : weight->disagreeWeights;
+    const KROArray<double>* w =
+        mode == KROS_PROB_WEIGHTS ? weight->probWeights : weight->disagreeWeights;
     double& total = mode == KROS_PROB_WEIGHTS ? probTotal : disagreeTotal;
     const long last = model->extraScoreBuckets + nbBuckets;
     for (long b = model->firstScoreBucket; b <= last; ++b)
@@ -101,14 +122,16 @@ short KROSContinuousNumericDistribution::score(KRONumericField& field, double& s
   return scoreValue(present, x, sim, dis, fieldIndex);
 }
 
-short KROSContinuousNumericDistribution::scoreValue(int present, double x, double& sim,
-                                                    double& dis, long fieldIndex) {
+short KROSContinuousNumericDistribution::scoreValue(int present, double x, double& sim, double& dis,
+                                                    long fieldIndex) {
   if (present) {
     if (model->outlierTreatment == KRO_OUTLIER_AS_MISSING) {
       if (x < lowestLimit || x > highestLimit) present = 0;
     } else if (model->outlierTreatment == KRO_OUTLIER_AS_EXTREME) {
-      if (x < lowestLimit) x = lowestLimit;
-      else if (x > highestLimit) x = highestLimit;
+      if (x < lowestLimit)
+        x = lowestLimit;
+      else if (x > highestLimit)
+        x = highestLimit;
     }
   }
   if (!present) {
@@ -268,8 +291,8 @@ void KROSContinuousNumericDistribution::mergeWith(const KROSContinuousNumericDis
   // complete (and takes other whole when this one holds no value); the
   // members of a segment being built are not, so their buckets are added
   // here, each at its mean, as the statistics would.
-  const bool bucketsToAdd = nbValidValues >= 1 && other.nbValidValues >= 1 &&
-                            !(isComplete != 0 && other.isComplete != 0);
+  const bool bucketsToAdd =
+      nbValidValues >= 1 && other.nbValidValues >= 1 && !(isComplete != 0 && other.isComplete != 0);
   KROContinuousStatistics::mergeWith(other, 0, nullptr, nullptr);
   if (bucketsToAdd) {
     for (long b = 0; b <= other.nbBuckets + 1; ++b) {

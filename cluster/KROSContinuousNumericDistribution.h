@@ -119,8 +119,8 @@ class KROSContinuousNumericDistribution : public KROContinuousStatistics {
   long slotsFirst = 0;
   long slotsLast = -1;
   long slotsTreatment = 0;
-  double slotsTotal = 0.0;       // F
-  double slotsOutliers = 0.0;    // frequencies of slots 0 and nb + 1
+  double slotsTotal = 0.0;     // F
+  double slotsOutliers = 0.0;  // frequencies of slots 0 and nb + 1
 };
 
 #endif  // KRO_CLUSTER_KROSCONTINUOUSNUMERICDISTRIBUTION_H

@@ -9,8 +9,13 @@
 #include "libdatacore/datamodel/KROCategoricalField.h"
 
 KROSDiscreteNonNumericDistribution::KROSDiscreteNonNumericDistribution(
-    short& rc, KROSSegmentationModel* model_, KROSDiscreteNonNumericWeight* weight_, int useWeights_)
-    : weight(weight_), useWeights(useWeights_), probTotal(0.0), disagreeTotal(0.0), model(model_),
+    short& rc, KROSSegmentationModel* model_, KROSDiscreteNonNumericWeight* weight_,
+    int useWeights_)
+    : weight(weight_),
+      useWeights(useWeights_),
+      probTotal(0.0),
+      disagreeTotal(0.0),
+      model(model_),
       countSum(0) {
   rc = 0;
 }
@@ -18,11 +23,17 @@ KROSDiscreteNonNumericDistribution::KROSDiscreteNonNumericDistribution(
 KROSDiscreteNonNumericDistribution::KROSDiscreteNonNumericDistribution(
     short& rc, KROSSegmentationModel* model_, KROSDiscreteNonNumericWeight* weight_,
     KRODiscreteStatistics& statistics, int useWeights_)
-    : KRODiscreteStatistics(statistics), weight(weight_), useWeights(useWeights_), probTotal(0.0),
-      disagreeTotal(0.0), model(model_), countSum(kroCountSum(frequencies)) {
+    : KRODiscreteStatistics(statistics),
+      weight(weight_),
+      useWeights(useWeights_),
+      probTotal(0.0),
+      disagreeTotal(0.0),
+      model(model_),
+      countSum(kroCountSum(frequencies)) {
   const int mode = weightingMode();
   if (mode == KROS_PROB_WEIGHTS) probTotal = kroWeightedTotal(frequencies, weight->probWeights);
-  if (mode == KROS_INFO_WEIGHTS) disagreeTotal = kroWeightedTotal(frequencies, weight->disagreeWeights);
+  if (mode == KROS_INFO_WEIGHTS)
+    disagreeTotal = kroWeightedTotal(frequencies, weight->disagreeWeights);
   rc = 0;
 }
 
@@ -44,8 +55,8 @@ short KROSDiscreteNonNumericDistribution::score(KROCategoricalField& field, doub
   return scoreIndex(present, v, sim, dis, fieldIndex);
 }
 
-short KROSDiscreteNonNumericDistribution::scoreIndex(int present, long v, double& sim,
-                                                     double& dis, long fieldIndex) {
+short KROSDiscreteNonNumericDistribution::scoreIndex(int present, long v, double& sim, double& dis,
+                                                     long fieldIndex) {
   sim = dis = 0.0;
   if (!present) return 1;
   const long k = numberOfValueSlots();
@@ -101,12 +112,16 @@ void KROSDiscreteNonNumericDistribution::count(long v, long n) {
   if (v >= 0) countSum += n;
   switch (weightingMode()) {
     case KROS_PROB_WEIGHTS:
-      if (n > 0) probTotal += kroWeightAt(weight->probWeights, v);
-      else probTotal -= kroWeightAt(weight->probWeights, v);
+      if (n > 0)
+        probTotal += kroWeightAt(weight->probWeights, v);
+      else
+        probTotal -= kroWeightAt(weight->probWeights, v);
       break;
     case KROS_INFO_WEIGHTS:
-      if (n > 0) disagreeTotal += kroWeightAt(weight->disagreeWeights, v);
-      else disagreeTotal -= kroWeightAt(weight->disagreeWeights, v);
+      if (n > 0)
+        disagreeTotal += kroWeightAt(weight->disagreeWeights, v);
+      else
+        disagreeTotal -= kroWeightAt(weight->disagreeWeights, v);
       break;
     default:
       break;
@@ -134,10 +149,15 @@ short KROSDiscreteNonNumericDistribution::sub(const KROField& field) {
   return 0;
 }
 
-short KROSDiscreteNonNumericDistribution::addMember(KROCategoricalField& field) { return add(field); }
-short KROSDiscreteNonNumericDistribution::subMember(KROCategoricalField& field) { return sub(field); }
+short KROSDiscreteNonNumericDistribution::addMember(KROCategoricalField& field) {
+  return add(field);
+}
+short KROSDiscreteNonNumericDistribution::subMember(KROCategoricalField& field) {
+  return sub(field);
+}
 
-void KROSDiscreteNonNumericDistribution::mergeWith(const KROSDiscreteNonNumericDistribution& other) {
+void KROSDiscreteNonNumericDistribution::mergeWith(
+    const KROSDiscreteNonNumericDistribution& other) {
   if (useWeights == 1) {
     probTotal += other.probTotal;
     disagreeTotal += other.disagreeTotal;

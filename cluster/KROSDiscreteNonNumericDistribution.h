@@ -5,14 +5,16 @@
 // members: a count n_j per value index j (the statistics this class is),
 // and the answer to scoring: how similar (sim) and how dissimilar (dis) a
 // value v is to the members taken together. With N the sum of the counts
-// and M the model's value-mapping matrix of the field, where it has one:
+// and M the model's value-mapping matrix of the field, where it has one
+// (sums S over the value slots j):
 //
-//   mode         without M                          with M (sums over j)
-//   no weights   sim = n_v        dis = N - sim     sim = S(M n)      dis = N - sim
-//   probability  sim = n_v w[v]   dis = probTotal - sim
-//                                                   sim = S(M n w)    dis = probTotal - sim
-//   information  sim = n_v a[v]   dis = disagreeTotal - n_v g[v]
-//                                                   sim = S(M n a)    dis = disagreeTotal - S(M n g)
+//   no weights    without M: sim = n_v                dis = N - sim
+//                 with M:    sim = S(M(v, j) n_j)     dis = N - sim
+//   probability   without M: sim = n_v w[v]           dis = probTotal - sim
+//                 with M:    sim = S(M(v, j) n_j w[j]) dis = probTotal - sim
+//   information   without M: sim = n_v a[v]           dis = disagreeTotal - n_v g[v]
+//                 with M:    sim = S(M(v, j) n_j a[j])
+//                            dis = disagreeTotal - S(M(v, j) n_j g[j])
 //
 // w, a and g are the weight object's probability, agreement and
 // disagreement weights; probTotal and disagreeTotal are kept as the sums of
@@ -54,8 +56,7 @@ class KROSDiscreteNonNumericDistribution : public KRODiscreteStatistics {
   short scoreIndex(int present, long valueIndex, double& sim, double& dis, long fieldIndex);
   // sim and dis of value index v over the first valueCount value slots.
   // Returns 0.
-  short calcScoreValue(long valueIndex, long valueCount, double& sim, double& dis,
-                       long fieldIndex);
+  short calcScoreValue(long valueIndex, long valueCount, double& sim, double& dis, long fieldIndex);
 
   // Counts the field's current value: 0, or 1 when it is missing (only the
   // record count grows).

@@ -10,8 +10,13 @@
 KROSDiscreteNumericDistribution::KROSDiscreteNumericDistribution(
     short& rc, KROSSegmentationModel* model_, KROSDiscreteNumericWeight* weight_,
     KRONumericField& field, double distanceUnit_, int useWeights_)
-    : weight(weight_), useWeights(useWeights_), distanceUnit(distanceUnit_),
-      cycleLength(field.getCycleLength()), probTotal(0.0), disagreeTotal(0.0), model(model_),
+    : weight(weight_),
+      useWeights(useWeights_),
+      distanceUnit(distanceUnit_),
+      cycleLength(field.getCycleLength()),
+      probTotal(0.0),
+      disagreeTotal(0.0),
+      model(model_),
       countSum(0) {
   rc = 0;
 }
@@ -20,12 +25,19 @@ KROSDiscreteNumericDistribution::KROSDiscreteNumericDistribution(
     short& rc, KROSSegmentationModel* model_, KROSDiscreteNumericWeight* weight_,
     KRODiscreteStatistics& statistics, KRONumericField& field, double distanceUnit_,
     int useWeights_)
-    : KRODiscreteStatistics(statistics), weight(weight_), useWeights(useWeights_),
-      distanceUnit(distanceUnit_), cycleLength(field.getCycleLength()), probTotal(0.0),
-      disagreeTotal(0.0), model(model_), countSum(kroCountSum(frequencies)) {
+    : KRODiscreteStatistics(statistics),
+      weight(weight_),
+      useWeights(useWeights_),
+      distanceUnit(distanceUnit_),
+      cycleLength(field.getCycleLength()),
+      probTotal(0.0),
+      disagreeTotal(0.0),
+      model(model_),
+      countSum(kroCountSum(frequencies)) {
   const int mode = weightingMode();
   if (mode == KROS_PROB_WEIGHTS) probTotal = kroWeightedTotal(frequencies, weight->probWeights);
-  if (mode == KROS_INFO_WEIGHTS) disagreeTotal = kroWeightedTotal(frequencies, weight->disagreeWeights);
+  if (mode == KROS_INFO_WEIGHTS)
+    disagreeTotal = kroWeightedTotal(frequencies, weight->disagreeWeights);
   rc = 0;
 }
 
@@ -74,12 +86,16 @@ void KROSDiscreteNumericDistribution::count(long v, long n) {
   if (v >= 0) countSum += n;
   switch (weightingMode()) {
     case KROS_PROB_WEIGHTS:
-      if (n > 0) probTotal += kroWeightAt(weight->probWeights, v);
-      else probTotal -= kroWeightAt(weight->probWeights, v);
+      if (n > 0)
+        probTotal += kroWeightAt(weight->probWeights, v);
+      else
+        probTotal -= kroWeightAt(weight->probWeights, v);
       break;
     case KROS_INFO_WEIGHTS:
-      if (n > 0) disagreeTotal += kroWeightAt(weight->disagreeWeights, v);
-      else disagreeTotal -= kroWeightAt(weight->disagreeWeights, v);
+      if (n > 0)
+        disagreeTotal += kroWeightAt(weight->disagreeWeights, v);
+      else
+        disagreeTotal -= kroWeightAt(weight->disagreeWeights, v);
       break;
     default:
       break;

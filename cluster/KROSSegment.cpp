@@ -124,8 +124,14 @@ KROSSegment::KROSSegment(short& rc, KROArray<KRONumericField*>& cont,
                          KROArray<KRONumericField*>& supplDisc,
                          KROArray<KROCategoricalField*>& supplCat, KROArray<double>* contUnits,
                          KROArray<double>* discUnits, KROSSegmentationModel* model_)
-    : memberCount(0), previousMemberCount(0), scoreA(0.0), scoreB(0.0), condorcetSimilarity(0.0),
-      condorcetTotal(0.0), condorcetValue(0.0), model(model_) {
+    : memberCount(0),
+      previousMemberCount(0),
+      scoreA(0.0),
+      scoreB(0.0),
+      condorcetSimilarity(0.0),
+      condorcetTotal(0.0),
+      condorcetValue(0.0),
+      model(model_) {
   makeArrays(cat.numberOfElements(), disc.numberOfElements(), cont.numberOfElements(),
              supplCat.numberOfElements(), supplDisc.numberOfElements(),
              supplCont.numberOfElements());
@@ -154,7 +160,8 @@ KROSSegment::KROSSegment(short& rc, KROArray<KRONumericField*>& cont,
                                             weightAt(contWeights, i), unitAt(contUnits, i)));
   }
   for (long i = 0; i < supplCat.numberOfElements(); ++i)
-    supplementaryCategorical->addAsLast(new KROSDiscreteNonNumericDistribution(code, model, nullptr, 0));
+    supplementaryCategorical->addAsLast(
+        new KROSDiscreteNonNumericDistribution(code, model, nullptr, 0));
   for (long i = 0; i < supplDisc.numberOfElements(); ++i) {
     KRONumericField* field = supplDisc.get(i);
     supplementaryDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
@@ -178,8 +185,14 @@ KROSSegment::KROSSegment(short& rc, KROArray<KROContinuousStatistics*>& contStat
                          KROArray<KRONumericField*>& discFields,
                          KROArray<KRONumericField*>& supplDiscFields, KROArray<double>* contUnits,
                          KROArray<double>* discUnits, KROSSegmentationModel* model_)
-    : memberCount(0), previousMemberCount(0), scoreA(0.0), scoreB(0.0), condorcetSimilarity(0.0),
-      condorcetTotal(0.0), condorcetValue(0.0), model(model_) {
+    : memberCount(0),
+      previousMemberCount(0),
+      scoreA(0.0),
+      scoreB(0.0),
+      condorcetSimilarity(0.0),
+      condorcetTotal(0.0),
+      condorcetValue(0.0),
+      model(model_) {
   makeArrays(catStats.numberOfElements(), discStats.numberOfElements(),
              contStats.numberOfElements(), supplCatStats.numberOfElements(),
              supplDiscStats.numberOfElements(), supplContStats.numberOfElements());
@@ -225,8 +238,8 @@ KROSSegment::KROSSegment(short& rc, KROArray<KROContinuousStatistics*>& contStat
   }
   for (long i = 0; i < supplContStats.numberOfElements(); ++i) {
     KROContinuousStatistics* s = supplContStats.get(i);
-    supplementaryContinuous->addAsLast(new KROSContinuousNumericDistribution(
-        code, model, nullptr, s ? *s : noHistogram, -1.0, 0));
+    supplementaryContinuous->addAsLast(
+        new KROSContinuousNumericDistribution(code, model, nullptr, s ? *s : noHistogram, -1.0, 0));
   }
   rc = 0;
 }
@@ -266,9 +279,15 @@ short KROSSegment::addMember(KROArray<KRONumericField*>& cont, KROArray<KRONumer
                              KROArray<KROCategoricalField*>& supplCat) {
   ++memberCount;
   short code = 0;
-  auto addCat = [](KROSDiscreteNonNumericDistribution& d, KROCategoricalField& f) { return d.addMember(f); };
-  auto addDisc = [](KROSDiscreteNumericDistribution& d, KRONumericField& f) { return d.addMember(f); };
-  auto addCont = [](KROSContinuousNumericDistribution& d, KRONumericField& f) { return d.addMember(f); };
+  auto addCat = [](KROSDiscreteNonNumericDistribution& d, KROCategoricalField& f) {
+    return d.addMember(f);
+  };
+  auto addDisc = [](KROSDiscreteNumericDistribution& d, KRONumericField& f) {
+    return d.addMember(f);
+  };
+  auto addCont = [](KROSContinuousNumericDistribution& d, KRONumericField& f) {
+    return d.addMember(f);
+  };
   eachPair(activeCategorical, cat, code, addCat);
   eachPair(activeDiscreteNumeric, disc, code, addDisc);
   eachPair(activeContinuous, cont, code, addCont);
@@ -365,7 +384,8 @@ short KROSSegment::scoreFor(const KROSRecordValues& record, double& a, double& b
 }
 
 void KROSSegment::keepScoreSums() {
-  for (long i = 0; i < elements(activeCategorical); ++i) activeCategorical->get(i)->keepScoreSums(i);
+  for (long i = 0; i < elements(activeCategorical); ++i)
+    activeCategorical->get(i)->keepScoreSums(i);
   for (long j = 0; j < elements(activeDiscreteNumeric); ++j)
     activeDiscreteNumeric->get(j)->keepScoreSums(
         model->distanceMatrices ? model->distanceMatrices->get(j) : nullptr);
@@ -409,12 +429,14 @@ double KROSSegment::calculateCondorcet(double& similarity, double& total) {
   }
 
   double discSim = 0.0, discTotal = 0.0;
-  const long nDisc = std::min(elements(model->activeDiscNumFields), elements(activeDiscreteNumeric));
+  const long nDisc =
+      std::min(elements(model->activeDiscNumFields), elements(activeDiscreteNumeric));
   for (long j = 0; j < nDisc; ++j) {
     KROSDiscreteNumericDistribution* d = activeDiscreteNumeric->get(j);
     const long n = d->numberOfValueSlots();
     if (n == 0) break;
-    const KROTriangularMatrix* m = model->distanceMatrices ? model->distanceMatrices->get(j) : nullptr;
+    const KROTriangularMatrix* m =
+        model->distanceMatrices ? model->distanceMatrices->get(j) : nullptr;
     double fieldSim = 0.0, fieldTotal = 0.0;
     for (long v = 0; v < n; ++v) {
       const double c = static_cast<double>(d->frequencies->get(v));
@@ -459,13 +481,12 @@ short KROSSegment::resetCounts() {
   return 0;
 }
 
-short KROSSegment::getDistributions(
-    KROArray<KROSContinuousNumericDistribution*>*& cont,
-    KROArray<KROSDiscreteNumericDistribution*>*& disc,
-    KROArray<KROSDiscreteNonNumericDistribution*>*& cat,
-    KROArray<KROSContinuousNumericDistribution*>*& supplCont,
-    KROArray<KROSDiscreteNumericDistribution*>*& supplDisc,
-    KROArray<KROSDiscreteNonNumericDistribution*>*& supplCat) {
+short KROSSegment::getDistributions(KROArray<KROSContinuousNumericDistribution*>*& cont,
+                                    KROArray<KROSDiscreteNumericDistribution*>*& disc,
+                                    KROArray<KROSDiscreteNonNumericDistribution*>*& cat,
+                                    KROArray<KROSContinuousNumericDistribution*>*& supplCont,
+                                    KROArray<KROSDiscreteNumericDistribution*>*& supplDisc,
+                                    KROArray<KROSDiscreteNonNumericDistribution*>*& supplCat) {
   cont = activeContinuous;
   disc = activeDiscreteNumeric;
   cat = activeCategorical;

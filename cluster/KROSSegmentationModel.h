@@ -19,9 +19,9 @@
 // document bytes. No member is process-wide.
 
 #include "cluster/KROSRecordValues.h"
+#include "libdatacore/datamodel/KRO_FieldType.h"
 #include "libdatacore/foundation/KROArray.h"
 #include "libdatacore/foundation/KRODMemData.h"
-#include "libdatacore/datamodel/KRO_FieldType.h"
 #include "libdatacore/results/KRO_OutlierTreatment.h"
 #include "libdatacore/results/KRO_ResultType.h"
 #include "libdatacore/results/KRO_UseMode.h"
@@ -80,17 +80,17 @@ class KROSSegmentationModel {
   void calculateActiveContIntegralTables();
 
   // ---- Fields of the model ----------------------------------------------
-  KROArray<KRONumericField*>* activeContFields;       // array owned, fields not
+  KROArray<KRONumericField*>* activeContFields;  // array owned, fields not
   KROArray<KRONumericField*>* activeDiscNumFields;
   KROArray<KROCategoricalField*>* activeCatFields;
   KROArray<KRONumericField*>* supplContFields;
   KROArray<KRONumericField*>* supplDiscNumFields;
   KROArray<KROCategoricalField*>* supplCatFields;
-  KROArray<char*>* activeFieldNames;         // arrays and texts owned
+  KROArray<char*>* activeFieldNames;  // arrays and texts owned
   KROArray<char*>* supplementaryFieldNames;
   KROArray<char*>* statisticsFieldNames;
   KROArray<char*>* outputFieldNames;
-  KROArray<KROField*>* outputFields;         // owned with the fields
+  KROArray<KROField*>* outputFields;  // owned with the fields
   // The fields' statistics for the global segment; arrays owned, entries not.
   KROArray<KRODiscreteStatistics*>* activeCatStatistics;
   KROArray<KRODiscreteStatistics*>* activeDiscNumStatistics;
@@ -124,7 +124,7 @@ class KROSSegmentationModel {
   KROArray<KRO_WeightingType>* catWeightingTypes;
   KROArray<KRO_WeightingType>* discNumWeightingTypes;
   KROArray<KRO_WeightingType>* contWeightingTypes;
-  KROArray<KROSDiscreteNonNumericWeight*>* catValueWeights;   // owned with the weights
+  KROArray<KROSDiscreteNonNumericWeight*>* catValueWeights;  // owned with the weights
   KROArray<KROSDiscreteNumericWeight*>* discNumValueWeights;
   KROArray<KROSContinuousNumericWeight*>* contValueWeights;
   KROArray<int>* valueMappingFlags;
@@ -154,9 +154,9 @@ class KROSSegmentationModel {
   const KROLangContext* langContext;  // borrowed
   double resultVersion;
   KRO_ResultType resultType;
-  const char* resultName;             // points into the loaded result
-  char* miningSettings;               // borrowed
-  char* outputFileName;               // owned
+  const char* resultName;              // points into the loaded result
+  char* miningSettings;                // borrowed
+  char* outputFileName;                // owned
   KRODClusteringResult* exportResult;  // owned
   int segmentOmitted;
   long statusPhase;

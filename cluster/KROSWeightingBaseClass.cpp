@@ -17,8 +17,12 @@ double relativeFrequency(double s, double d) { return (s + d) != 0.0 ? s / (s + 
 
 KROSWeightingBaseClass::KROSWeightingBaseClass(KROSSegmentationModel* model_,
                                                KRO_WeightingType type)
-    : probWeights(nullptr), agreeWeights(nullptr), disagreeWeights(nullptr), valueCount(0),
-      weightingType(type), model(model_) {}
+    : probWeights(nullptr),
+      agreeWeights(nullptr),
+      disagreeWeights(nullptr),
+      valueCount(0),
+      weightingType(type),
+      model(model_) {}
 
 KROSWeightingBaseClass::~KROSWeightingBaseClass() {
   delete probWeights;
@@ -60,8 +64,7 @@ KROSDiscreteNonNumericWeight::KROSDiscreteNonNumericWeight(KROSSegmentationModel
 KROSDiscreteNumericWeight::KROSDiscreteNumericWeight(KROSSegmentationModel* model_,
                                                      double distanceUnit,
                                                      KRODiscreteStatistics& statistics,
-                                                     KRONumericField& field,
-                                                     KRO_WeightingType type,
+                                                     KRONumericField& field, KRO_WeightingType type,
                                                      KROTriangularMatrix* distances)
     : KROSWeightingBaseClass(model_, type) {
   valueCount = statistics.frequencies ? statistics.frequencies->numberOfElements() : 0;
@@ -77,8 +80,10 @@ KROSDiscreteNumericWeight::KROSDiscreteNumericWeight(KROSSegmentationModel* mode
   for (long i = 0; i < valueCount; ++i) {
     double s = 0.0, d = 0.0;
     whole.calcScoreValue(i, s, d, distances);
-    if (probabilities) probWeights->addAsLast(s != 0.0 ? (s + d) / s : 0.0);
-    else setInformationWeights(i, s, d);
+    if (probabilities)
+      probWeights->addAsLast(s != 0.0 ? (s + d) / s : 0.0);
+    else
+      setInformationWeights(i, s, d);
   }
 }
 
@@ -101,7 +106,8 @@ KROSContinuousNumericWeight::KROSContinuousNumericWeight(KROSSegmentationModel* 
   for (long b = firstBucket; b <= extraLastBucket + valueCount; ++b) {
     const long f = statistics.getFrequency(b);
     double s = 0.0, d = 0.0;
-    if (f > 0) whole.calcScoreValue(statistics.getValuesSum(b) / static_cast<double>(f), s, d, fieldIndex);
+    if (f > 0)
+      whole.calcScoreValue(statistics.getValuesSum(b) / static_cast<double>(f), s, d, fieldIndex);
     if (probabilities) {
       probWeights->replaceAtPosition(b, (f > 0 && s != 0.0) ? (s + d) / s : 0.0);
     } else if (f > 0) {

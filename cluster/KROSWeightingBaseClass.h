@@ -47,7 +47,7 @@ class KROSWeightingBaseClass {
   KROArray<double>* probWeights;      // owned; null under information weighting
   KROArray<double>* agreeWeights;     // owned; null under probability weighting
   KROArray<double>* disagreeWeights;  // owned; null under probability weighting
-  long valueCount;  // value slots of the statistics; continuous: regular buckets
+  long valueCount;                    // value slots of the statistics; continuous: regular buckets
   KRO_WeightingType weightingType;
   KROSSegmentationModel* model;  // borrowed
 

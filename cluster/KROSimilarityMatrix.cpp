@@ -24,7 +24,8 @@ short KROSimilarityMatrix::setCmpFctGauss(double distanceUnit) {
   const long n = getNbRows();
   for (long i = 1; i < n; ++i) {
     const double a = values->get(i);
-    for (long j = 0; j < i; ++j) setElement(i, j, calcCycleSimilarity(a, values->get(j), cycle, distanceUnit));
+    for (long j = 0; j < i; ++j)
+      setElement(i, j, calcCycleSimilarity(a, values->get(j), cycle, distanceUnit));
   }
   return 0;
 }

@@ -54,9 +54,12 @@ inline void kroMatrixSums(const KROArray<long>* counts, long v, long k,
 inline void kroFinishScore(KROSWeightingMode mode, double s1, double s2, long countSum,
                            double probTotal, double disagreeTotal, double& sim, double& dis) {
   sim = s1;
-  if (mode == KROS_NO_WEIGHTS) dis = static_cast<double>(countSum) - sim;
-  else if (mode == KROS_PROB_WEIGHTS) dis = probTotal - sim;
-  else dis = disagreeTotal - s2;
+  if (mode == KROS_NO_WEIGHTS)
+    dis = static_cast<double>(countSum) - sim;
+  else if (mode == KROS_PROB_WEIGHTS)
+    dis = probTotal - sim;
+  else
+    dis = disagreeTotal - s2;
 }
 
 // The sum of n_i x weights[i] over the value slots, in index order.

@@ -8,10 +8,6 @@
 
 typedef int32_t KRO_UseMode;
 
-enum {
-  KRO_USE_TRAINING = 0,
-  KRO_USE_TEST = 1,
-  KRO_USE_APPLICATION = 2
-};
+enum { KRO_USE_TRAINING = 0, KRO_USE_TEST = 1, KRO_USE_APPLICATION = 2 };
 
 #endif  // KRO_RESULTS_KRO_USEMODE_H

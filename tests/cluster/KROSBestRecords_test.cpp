@@ -82,9 +82,8 @@ TEST(KROSBestRecords, RecordValuesMissingAndRefilled) {
   KROTestClusterModel::set(rooms, 2.0);
   KROTestClusterModel::set(age, 33.0, 0);
   KROSBestRecords r;
-  KROSRecordBuffer* b = r.constructRecordBuffer(0.7, m.model.activeCatFields,
-                                                m.model.activeDiscNumFields,
-                                                m.model.activeContFields);
+  KROSRecordBuffer* b = r.constructRecordBuffer(
+      0.7, m.model.activeCatFields, m.model.activeDiscNumFields, m.model.activeContFields);
   EXPECT_EQ(b->score, 0.7);
   EXPECT_EQ(b->previous, -1);
   EXPECT_EQ(b->next, -1);

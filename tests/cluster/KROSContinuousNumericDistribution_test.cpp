@@ -22,8 +22,8 @@ struct TwoBuckets {
     m.tables();
     setTreatment(treatment);
     short rc = -1;
-    d = std::make_unique<KROSContinuousNumericDistribution>(rc, &m.model, 2, 10.0, 0.0, 20.0,
-                                                            -10.0, 30.0, nullptr, 0.1, 0);
+    d = std::make_unique<KROSContinuousNumericDistribution>(rc, &m.model, 2, 10.0, 0.0, 20.0, -10.0,
+                                                            30.0, nullptr, 0.1, 0);
     EXPECT_EQ(rc, 0);
   }
   void setTreatment(long treatment) {
@@ -172,8 +172,10 @@ TEST(KROSContinuousNumericDistribution, KeptSlotsEqualFreshSlots) {
           for (double x = -8.0; x < 72.0; x += 0.7) {
             double s1, d1, s2, d2;
             ASSERT_EQ(fresh.scoreValue(1, x, s1, d1, 0), kept.scoreValue(1, x, s2, d2, 0));
-            ASSERT_EQ(s1, s2) << when << " type " << type << " treatment " << treatment << " x " << x;
-            ASSERT_EQ(d1, d2) << when << " type " << type << " treatment " << treatment << " x " << x;
+            ASSERT_EQ(s1, s2) << when << " type " << type << " treatment " << treatment << " x "
+                              << x;
+            ASSERT_EQ(d1, d2) << when << " type " << type << " treatment " << treatment << " x "
+                              << x;
           }
       };
       same("loaded");

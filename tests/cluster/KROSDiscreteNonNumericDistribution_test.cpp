@@ -145,7 +145,8 @@ TEST(KROSDiscreteNonNumericDistribution, KeptSumsEqualFreshSums) {
       for (long k = 0; k < r; ++k) cells.push_back({double(r), double(k), 1.0 / (1 + r * k)});
     mapping(m.model, n + 2, cells);
     KRODiscreteStatistics s = counts(c);
-    KROSDiscreteNonNumericWeight w(&m.model, s, type == KRO_WEIGHTING_NONE ? KRO_WEIGHTING_INFO : type, 0);
+    KROSDiscreteNonNumericWeight w(&m.model, s,
+                                   type == KRO_WEIGHTING_NONE ? KRO_WEIGHTING_INFO : type, 0);
     const int uses = type == KRO_WEIGHTING_NONE ? 0 : 1;
     short rc = 0;
     KROSDiscreteNonNumericDistribution fresh(rc, &m.model, &w, s, uses);

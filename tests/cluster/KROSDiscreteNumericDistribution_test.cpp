@@ -81,8 +81,8 @@ TEST(KROSDiscreteNumericDistribution, WeightedTotalsFollowTheMembers) {
   EXPECT_DOUBLE_EQ(d.probTotal, total);
   double sim, dis;
   d.calcScoreValue(1, sim, dis, distances);
-  const double expected = 0.5 * 2 * w.probWeights->get(0) + w.probWeights->get(1) +
-                          0.5 * w.probWeights->get(2);
+  const double expected =
+      0.5 * 2 * w.probWeights->get(0) + w.probWeights->get(1) + 0.5 * w.probWeights->get(2);
   EXPECT_NEAR(sim, expected, 1e-9);
   EXPECT_DOUBLE_EQ(dis, total - sim);
   KROTestClusterModel::set(f, 3);

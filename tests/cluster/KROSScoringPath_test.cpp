@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "cluster/KROSRecordValues.h"
-#include "cluster/KROSSegment.h"
-#include "cluster/KROSWeightingBaseClass.h"
 #include "cluster/KROSContinuousNumericDistribution.h"
 #include "cluster/KROSDiscreteNonNumericDistribution.h"
 #include "cluster/KROSDiscreteNumericDistribution.h"
+#include "cluster/KROSRecordValues.h"
+#include "cluster/KROSSegment.h"
+#include "cluster/KROSWeightingBaseClass.h"
 #include "tests/support/KROTestClusterModel.h"
 
 namespace {
@@ -64,12 +64,12 @@ TEST(KROSScoringPath, NoAllocationOnceWarm) {
   // Information weights on every field, as a loaded model may have them.
   KROSSegment& all = *m.model.segments->get(0);
   m.model.catValueWeights = new KROArray<KROSDiscreteNonNumericWeight*>(nullptr, 2);
-  m.model.catValueWeights->addAsLast(
-      new KROSDiscreteNonNumericWeight(&m.model, *all.activeCategorical->get(0), KRO_WEIGHTING_INFO, 0));
+  m.model.catValueWeights->addAsLast(new KROSDiscreteNonNumericWeight(
+      &m.model, *all.activeCategorical->get(0), KRO_WEIGHTING_INFO, 0));
   m.model.discNumValueWeights = new KROArray<KROSDiscreteNumericWeight*>(nullptr, 2);
-  m.model.discNumValueWeights->addAsLast(new KROSDiscreteNumericWeight(
-      &m.model, 1.5, *all.activeDiscreteNumeric->get(0), rooms, KRO_WEIGHTING_PROB,
-      m.model.distanceMatrices->get(0)));
+  m.model.discNumValueWeights->addAsLast(
+      new KROSDiscreteNumericWeight(&m.model, 1.5, *all.activeDiscreteNumeric->get(0), rooms,
+                                    KRO_WEIGHTING_PROB, m.model.distanceMatrices->get(0)));
   m.model.contValueWeights = new KROArray<KROSContinuousNumericWeight*>(nullptr, 2);
   m.model.contValueWeights->addAsLast(new KROSContinuousNumericWeight(
       &m.model, 4.0, *all.activeContinuous->get(0), KRO_WEIGHTING_INFO, 0, 1, 0));

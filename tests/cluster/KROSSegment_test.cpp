@@ -27,7 +27,8 @@ TEST(KROSSegment, ScoresOfOneCategoricalField) {
   KROTestClusterModel m;
   KROCategoricalField& colour = m.categorical("colour");
   KROSSegment& s = m.segment();
-  addValues(m, s, colour, {"red", "red", "red", "red", "blue", "blue", "green", "green", "green", "blue"});
+  addValues(m, s, colour,
+            {"red", "red", "red", "red", "blue", "blue", "green", "green", "green", "blue"});
   EXPECT_EQ(s.memberCount, 10);
   double a = 1, b = 1;
   int valid = 0;

@@ -89,7 +89,8 @@ TEST(KROSSegmentationModel, OneIntegralTablePerActiveContinuousField) {
   for (long i = 0; i < 2; ++i) {
     std::unique_ptr<double[]> expected(createFieldIntegralTable(base.get(), units[i]));
     const double* table = t.model.integralTables->get(i);
-    for (long k = 0; k < kroGaussFieldTableSize; ++k) ASSERT_EQ(table[k], expected[k]) << i << " " << k;
+    for (long k = 0; k < kroGaussFieldTableSize; ++k)
+      ASSERT_EQ(table[k], expected[k]) << i << " " << k;
   }
 }
 
@@ -122,13 +123,12 @@ TEST(KROSSegmentationModel, ReleasesWhatItOwns) {
   m.supplContStatistics = new KROArray<KROContinuousStatistics*>(nullptr, 2);
   t.segment();
   m.nextSegments = new KROArray<KROSSegment*>(nullptr, 2);
-  m.nextSegments->addAsLast(new KROSSegment(t.rc, *m.activeContFields, *m.activeDiscNumFields,
-                                            *m.activeCatFields, *m.supplContFields,
-                                            *m.supplDiscNumFields, *m.supplCatFields,
-                                            m.contDistanceUnits, m.discDistanceUnits, &m));
-  m.globalSegment = new KROSSegment(t.rc, *m.activeContFields, *m.activeDiscNumFields,
-                                    *m.activeCatFields, *m.supplContFields, *m.supplDiscNumFields,
-                                    *m.supplCatFields, m.contDistanceUnits, m.discDistanceUnits, &m);
+  m.nextSegments->addAsLast(new KROSSegment(
+      t.rc, *m.activeContFields, *m.activeDiscNumFields, *m.activeCatFields, *m.supplContFields,
+      *m.supplDiscNumFields, *m.supplCatFields, m.contDistanceUnits, m.discDistanceUnits, &m));
+  m.globalSegment = new KROSSegment(
+      t.rc, *m.activeContFields, *m.activeDiscNumFields, *m.activeCatFields, *m.supplContFields,
+      *m.supplDiscNumFields, *m.supplCatFields, m.contDistanceUnits, m.discDistanceUnits, &m);
   m.catFieldWeights = new KROArray<double>(1.0, 2);
   m.discNumFieldWeights = new KROArray<double>(1.0, 2);
   m.contFieldWeights = new KROArray<double>(1.0, 2);

@@ -39,9 +39,14 @@ TEST(KROSDiscreteNonNumericWeight, ProbabilityAndInformationWeights) {
     std::vector<long> counts;
     std::vector<double> prob, agree, disagree;
   } cases[] = {
-      {{3, 1}, {4.0 / 3, 4.0}, {-std::log(0.75), -std::log(0.25)}, {-std::log(0.25), -std::log(0.75)}},
+      {{3, 1},
+       {4.0 / 3, 4.0},
+       {-std::log(0.75), -std::log(0.25)},
+       {-std::log(0.25), -std::log(0.75)}},
       // a value of count 0: the weight N, and no information either way
-      {{3, 0, 1}, {4.0 / 3, 4.0, 4.0}, {-std::log(0.75), 0.0, -std::log(0.25)},
+      {{3, 0, 1},
+       {4.0 / 3, 4.0, 4.0},
+       {-std::log(0.75), 0.0, -std::log(0.25)},
        {-std::log(0.25), 0.0, -std::log(0.75)}},
       // every record the same value: p = 1
       {{5}, {1.0}, {0.0}, {0.0}},

@@ -1,7 +1,8 @@
 // A small clustering model for tests: a model made for application whose
 // active field arrays, distance units, distance matrices and integral
-// tables are filled as fields are added. A new field holds no valid value. The test owns the fields (they
-// outlive the model's segments); the model owns everything else.
+// tables are filled as fields are added. A new field holds no valid value.
+// The test owns the fields (they outlive the model's segments); the model
+// owns everything else.
 #ifndef KRO_TESTS_SUPPORT_KROTESTCLUSTERMODEL_H
 #define KRO_TESTS_SUPPORT_KROTESTCLUSTERMODEL_H
 
@@ -52,8 +53,8 @@ class KROTestClusterModel {
     nums.emplace_back(f);
     model.activeDiscNumFields->addAsLast(f);
     model.discDistanceUnits->addAsLast(distanceUnit);
-    model.distanceMatrices->addAsLast(new KROTriangularMatrix(
-        range.array(), range.numberOfElements(), cycle, distanceUnit));
+    model.distanceMatrices->addAsLast(
+        new KROTriangularMatrix(range.array(), range.numberOfElements(), cycle, distanceUnit));
     return *f;
   }
 
@@ -88,14 +89,12 @@ class KROTestClusterModel {
 
   // Adds the fields' current values to segment s as a member.
   short add(KROSSegment& s) {
-    return s.addMember(*model.activeContFields, *model.activeDiscNumFields,
-                       *model.activeCatFields, *model.supplContFields,
-                       *model.supplDiscNumFields, *model.supplCatFields);
+    return s.addMember(*model.activeContFields, *model.activeDiscNumFields, *model.activeCatFields,
+                       *model.supplContFields, *model.supplDiscNumFields, *model.supplCatFields);
   }
   short sub(KROSSegment& s) {
-    return s.subMember(*model.activeContFields, *model.activeDiscNumFields,
-                       *model.activeCatFields, *model.supplContFields,
-                       *model.supplDiscNumFields, *model.supplCatFields);
+    return s.subMember(*model.activeContFields, *model.activeDiscNumFields, *model.activeCatFields,
+                       *model.supplContFields, *model.supplDiscNumFields, *model.supplCatFields);
   }
   short score(KROSSegment& s, double& a, double& b, int& valid) {
     return s.scoreFor(*model.activeContFields, *model.activeDiscNumFields, *model.activeCatFields,
