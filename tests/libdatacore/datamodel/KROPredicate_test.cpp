@@ -13,11 +13,11 @@ namespace {
 
 // An argument: 'n' a numeric constant of the text's value, 't' a text
 // constant; a trailing '!' makes it invalid. "n3.5", "t3.50", "nX!".
-std::unique_ptr<KROField> argument(const std::string& spec) {
-  const bool invalid = spec.back() == '!';
-  const std::string text = spec.substr(1, spec.size() - 1 - (invalid ? 1 : 0));
+std::unique_ptr<KROField> argument(const std::string& form) {
+  const bool invalid = form.back() == '!';
+  const std::string text = form.substr(1, form.size() - 1 - (invalid ? 1 : 0));
   std::unique_ptr<KROField> f;
-  if (spec[0] == 'n')
+  if (form[0] == 'n')
     f = std::make_unique<KRONumericField>(std::atof(text.c_str()));
   else
     f = std::make_unique<KROCategoricalField>(text.c_str());
@@ -67,10 +67,10 @@ TEST(KROPredicate, BuiltInsCompare) {
     std::vector<std::unique_ptr<KROField>> owned;
     std::vector<KROField*> args;
     std::string shown = c.predicate;
-    for (const std::string& spec : c.args) {
-      owned.push_back(argument(spec));
+    for (const std::string& form : c.args) {
+      owned.push_back(argument(form));
       args.push_back(owned.back().get());
-      shown += " " + spec;
+      shown += " " + form;
     }
     KROPredicate* p = KROPredicate::get(c.predicate);
     ASSERT_NE(nullptr, p) << c.predicate;
