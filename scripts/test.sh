@@ -7,6 +7,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
+# A locale with a decimal comma for the test of numbers read in the user's
+# locale; without it that test reports itself skipped.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null ||
+    echo "note: localedef could not make de_DE.UTF-8; the decimal-comma test will be skipped"
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRO_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300

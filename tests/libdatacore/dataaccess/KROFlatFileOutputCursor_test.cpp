@@ -1,8 +1,8 @@
 // The flat output cursor: record lines, roll-over to further files, the
 // output parameter file with its description, the embedded description,
 // the open/close guards and the failures of each step. The fields here are
-// small test fields; reading the files back through a flat-file cursor is
-// tested with the input cursors.
+// small test fields, and numeric and categorical fields where the files are
+// read back through a flat-file cursor.
 #include "libdatacore/dataaccess/KROFlatFileOutputCursor.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "libdatacore/dataaccess/KROFlatFileDataCursor.h"
+#include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KRONumericField.h"
+#include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/foundation/KROUFile.h"
+#include "tests/libdatacore/dataaccess/KROCursorTestSupport.h"
 #include "tests/support/KROTestField.h"
 #include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
@@ -354,4 +359,137 @@ TEST(KROFlatFileOutputCursor, TheEmbeddedDescriptionNamesTheFirstRecordLine) {
   EXPECT_EQ(l[9], "recllen 16");
   EXPECT_EQ(l[10], "datafields 2");
   EXPECT_EQ(l[15], "25 Berlin      ");
+}
+
+// ---- Reading the written files back ------------------------------------------
+
+namespace {
+
+// An output cursor over a numeric AGE (width 3) and a categorical CITY
+// (width 12) field.
+struct RealFields {
+  RealFields() : age("AGE", 3, KRO_FIELD_CONTINUOUS), city("CITY", 12, KRO_FIELD_CATEGORICAL) {
+    age.allValuesValid = 0;
+    city.allValuesValid = 0;
+    list.addAsLast(&age);
+    list.addAsLast(&city);
+  }
+  short put(KROFlatFileOutputCursor& c, double a, const char* cityName) {
+    age.value = a;
+    age.valid = a >= 0 ? 1 : 0;  // a negative age is missing
+    city.setValue(cityName);
+    return c.putRecord2();
+  }
+  KRONumericField age;
+  KROCategoricalField city;
+  KROArray<KROField*> list{nullptr, 2};
+};
+
+const std::vector<std::string> kWritten = {"25|Berlin", "-|Hamburg", "30|Paris", "41|Rome",
+                                           "19|Madrid"};
+
+void putAll(KROFlatFileOutputCursor& c, RealFields& f) {
+  const double ages[] = {25, -1, 30, 41, 19};
+  const char* cities[] = {"Berlin", "Hamburg", "Paris", "Rome", "Madrid"};
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(f.put(c, ages[i], cities[i]), 0);
+}
+
+// A flat-file cursor built from the description at the offset that line 1
+// of the output parameter file names.
+std::unique_ptr<KROFlatFileDataCursor> readParameterFile(const std::string& path, short& rc) {
+  std::ifstream in(path);
+  long offset = -1;
+  in >> offset;
+  in.seekg(offset);
+  EXPECT_STREQ(KROBuffer::nextToken(in), "datatype");
+  EXPECT_STREQ(KROBuffer::nextToken(in), "ZUVFILE");
+  return std::make_unique<KROFlatFileDataCursor>(rc, in, "BACK", KRO_CURSOR_MAIN, nullptr, 0);
+}
+
+}  // namespace
+
+TEST(KROFlatFileOutputCursor, TheParameterFileReadsBackTheRecords) {
+  KROTestMessages messages;
+  Fixture f;
+  RealFields r;
+  auto c = makeCursor(f);
+  ASSERT_EQ(c->initRecord(&r.list), 0);
+  ASSERT_EQ(c->open(5), 0);
+  putAll(*c, r);
+  ASSERT_EQ(c->close(), 0);
+  const std::string data = readFile(f.path("out"));
+  EXPECT_EQ(data.substr(0, 32), "25 Berlin      \n   Hamburg     \n");
+  const std::string par = readFile(f.path("out.par"));
+  EXPECT_NE(par.find("AGE\ncont single 1 1 3 precision 3\nCITY\ncat single 1 4 15\n"),
+            std::string::npos)
+      << par;
+
+  short rc = -9;
+  auto back = readParameterFile(f.path("out.par"), rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(back->open(), 0);
+  EXPECT_EQ(back->getInputSize(), 5);
+  EXPECT_EQ(readAll(*back), kWritten);
+  EXPECT_TRUE(KROTestMessages::numbers(messages.take()).empty());
+}
+
+TEST(KROFlatFileOutputCursor, RecordsSplitOverFilesReadBackWhole) {
+  KROTestMessages messages;
+  Fixture f;
+  RealFields r;
+  const long saved = KROFlatFileOutputCursor::cvMaxDataFileBytes;
+  KROFlatFileOutputCursor::cvMaxDataFileBytes = 2 * 16;
+  auto c = makeCursor(f);
+  ASSERT_EQ(c->initRecord(&r.list), 0);
+  ASSERT_EQ(c->open(5), 0);
+  putAll(*c, r);
+  ASSERT_EQ(c->close(), 0);
+  KROFlatFileOutputCursor::cvMaxDataFileBytes = saved;
+  EXPECT_EQ(c->dataFileCount, 3);
+  EXPECT_EQ(readFile(f.path("out.1")), "30 Paris       \n41 Rome        \n");
+
+  short rc = -9;
+  auto back = readParameterFile(f.path("out.par"), rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(back->fileCount, 3);
+  ASSERT_EQ(back->open(), 0);
+  EXPECT_EQ(readAll(*back), kWritten);
+  EXPECT_TRUE(KROTestMessages::numbers(messages.take()).empty());
+}
+
+TEST(KROFlatFileOutputCursor, TheEmbeddedDescriptionReadsBackItsRecords) {
+  KROTestMessages messages;
+  Fixture f;
+  RealFields r;
+  auto c = makeCursor(f, false);
+  ASSERT_EQ(c->initRecord(&r.list), 0);
+  ASSERT_EQ(c->open(5), 0);
+  putAll(*c, r);
+  ASSERT_EQ(c->close(), 0);
+
+  // A section that starts at line 2 of its file holds the description and
+  // then the records; its file offset counts from the section's start.
+  const std::string file = f.path("sample");
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::trunc);
+  out << "line 0\nline 1\n";
+  ASSERT_EQ(c->writeOutParFile2(out, 1, 5, 2, 0), 0);
+  out << readFile(f.path("out"));
+  out.close();
+
+  std::ifstream in(file);
+  std::string skipped;
+  std::getline(in, skipped);
+  std::getline(in, skipped);
+  EXPECT_STREQ(KROBuffer::nextToken(in), "datatype");
+  EXPECT_STREQ(KROBuffer::nextToken(in), "ZUVFILE");
+  short rc = -9;
+  KROFlatFileDataCursor back(rc, in, "SAMPLE", KRO_CURSOR_MAIN, file.c_str(), 2);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(back.fileOffset, 2 + 7 + 2 * 2);
+  EXPECT_EQ(back.maxRecords, 5);
+  EXPECT_EQ(back.lineMode, 1);
+  ASSERT_EQ(back.open(), 0);
+  EXPECT_EQ(back.getInputSize(), 5);
+  EXPECT_EQ(readAll(back), kWritten);
+  EXPECT_TRUE(KROTestMessages::numbers(messages.take()).empty());
 }
