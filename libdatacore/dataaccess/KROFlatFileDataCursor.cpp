@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -52,7 +53,11 @@ short KROFlatFileDataCursor::readFlatFileParameters(std::istream& in, const char
   if (KROBuffer::checkOptionalToken(in, "file-offset")) {
     long n = 0;
     if (!KROField::readParameterNumber(in, n, "file-offset")) return -2;
-    fileOffset = n + extraOffset;
+    // A sum beyond the range of long stands at its end: no file has that
+    // many lines.
+    if (__builtin_add_overflow(n, extraOffset, &fileOffset)) {
+      fileOffset = n < 0 ? LONG_MIN : LONG_MAX;
+    }
   }
   if (KROBuffer::checkOptionalToken(in, "max-nb-records")) {
     long n = 0;

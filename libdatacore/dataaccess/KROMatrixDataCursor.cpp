@@ -117,7 +117,7 @@ short KROMatrixDataCursor::rewind2() {
 void KROMatrixDataCursor::close2() {}
 
 int KROMatrixDataCursor::skipRecord2(long n) {
-  if (rowPosition + n > matrix.getNbRows()) return 0;
+  if (n > matrix.getNbRows() - rowPosition) return 0;
   rowPosition += n;
   return 1;
 }

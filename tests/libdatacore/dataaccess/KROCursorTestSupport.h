@@ -104,7 +104,8 @@ class KROTestEnv {
 // The run's working directory for its scope (null: none).
 class KROTestWorkingDirectory {
  public:
-  explicit KROTestWorkingDirectory(const char* dir) : saved_(KROMiningParameters::pcvWorkingDirectory) {
+  explicit KROTestWorkingDirectory(const char* dir)
+      : saved_(KROMiningParameters::pcvWorkingDirectory) {
     KROMiningParameters::pcvWorkingDirectory = dir != nullptr ? kroNewStr(dir) : nullptr;
   }
   ~KROTestWorkingDirectory() {

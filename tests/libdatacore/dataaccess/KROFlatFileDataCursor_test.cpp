@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,13 @@ TEST(KROFlatFileDataCursor, RecordLimitAndFileOffset) {
   EXPECT_EQ(extra->fileOffset, 3);
   auto noExtra = make(description("", {kData + "d1.txt"}), rc, KRO_CURSOR_AUXILIARY, nullptr, 2);
   EXPECT_EQ(noExtra->fileOffset, 0);
+  // A sum past the range of long names no line of any file.
+  auto huge = make(description("file-offset 9223372036854775807\n", {kData + "d1.txt"}), rc,
+                   KRO_CURSOR_AUXILIARY, nullptr, 2);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(huge->fileOffset, LONG_MAX);
+  EXPECT_EQ(huge->open(), -2);
+  EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{2088});
   // Other cursor types do not compute the size.
   ASSERT_EQ(noExtra->open(), 0);
   EXPECT_EQ(noExtra->getInputSize(), -1);
@@ -457,7 +465,9 @@ TEST(KROFlatFileDataCursor, ThePipeCopyIsGoneWhenTheProcessEnds) {
   std::string copy;
   char buffer[256];
   ssize_t n;
-  while ((n = read(names[0], buffer, sizeof buffer)) > 0) copy.append(buffer, static_cast<size_t>(n));
+  while ((n = read(names[0], buffer, sizeof buffer)) > 0) {
+    copy.append(buffer, static_cast<size_t>(n));
+  }
   close(names[0]);
   int status = -1;
   waitpid(reader, &status, 0);

@@ -49,7 +49,9 @@ class OutField : public KROTestField {
 };
 
 struct Fixture {
-  Fixture() : dir("kroout"), age("AGE", KRO_FIELD_CONTINUOUS, 3), city("CITY", KRO_FIELD_CATEGORICAL, 12) {
+  Fixture()
+      : dir("kroout"), age("AGE", KRO_FIELD_CONTINUOUS, 3),
+        city("CITY", KRO_FIELD_CATEGORICAL, 12) {
     list.addAsLast(&age);
     list.addAsLast(&city);
   }
