@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <locale>
 #include <string>
 
@@ -31,16 +32,29 @@ void freeNames(KROArray<char*>* names) {
 }
 
 // Numbers go into the description in the "C" form whatever locale the
-// stream was given; the stream gets its own locale back afterwards.
+// stream was given; the stream gets its own locale back afterwards. A
+// stream already in the classic locale (the usual case) is left alone: a
+// file stream whose writes failed may refuse a new locale.
 class ClassicNumbers {
  public:
-  explicit ClassicNumbers(std::ios& s) : stream_(s), saved_(s.imbue(std::locale::classic())) {}
-  ~ClassicNumbers() { stream_.imbue(saved_); }
+  explicit ClassicNumbers(std::ios& s)
+      : stream_(s), switched_(s.getloc() != std::locale::classic()) {
+    if (switched_) saved_ = s.imbue(std::locale::classic());
+  }
+  ~ClassicNumbers() {
+    if (!switched_) return;
+    try {
+      stream_.imbue(saved_);
+    } catch (const std::exception&) {
+      stream_.setstate(std::ios::badbit);
+    }
+  }
   ClassicNumbers(const ClassicNumbers&) = delete;
   ClassicNumbers& operator=(const ClassicNumbers&) = delete;
 
  private:
   std::ios& stream_;
+  bool switched_;
   std::locale saved_;
 };
 

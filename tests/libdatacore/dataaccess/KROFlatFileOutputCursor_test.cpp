@@ -305,18 +305,20 @@ TEST(KROFlatFileOutputCursor, ADataFileThatCannotBeCreated) {
 TEST(KROFlatFileOutputCursor, AParameterFileThatCannotBeWritten) {
   KROTestMessages messages;
   Fixture f;
-  short rc = -9;
-  std::istringstream none;
   const std::string data = f.path("out");
-  const std::string par = f.path("missing/out.par");
-  KROFlatFileOutputCursor c(rc, par.c_str(), none, "OUT", data.c_str());
-  ASSERT_EQ(c.initRecord(&f.list), 0);
-  ASSERT_EQ(c.open(1), 0);
-  EXPECT_EQ(put(c, f, "1", "a"), 0);
-  EXPECT_EQ(c.close(), -2);
-  EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{2005});
-  EXPECT_EQ(c.getState(), KRO_OUTPUT_CLOSED);
-  EXPECT_EQ(readFile(data), "1  a           \n");
+  // One that cannot be opened, and one whose writes fail (a full device).
+  for (const std::string& par : {f.path("missing/out.par"), std::string("/dev/full")}) {
+    short rc = -9;
+    std::istringstream none;
+    KROFlatFileOutputCursor c(rc, par.c_str(), none, "OUT", data.c_str());
+    ASSERT_EQ(c.initRecord(&f.list), 0);
+    ASSERT_EQ(c.open(1), 0);
+    EXPECT_EQ(put(c, f, "1", "a"), 0);
+    EXPECT_EQ(c.close(), -2) << par;
+    EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{2005}) << par;
+    EXPECT_EQ(c.getState(), KRO_OUTPUT_CLOSED);
+    EXPECT_EQ(readFile(data), "1  a           \n");
+  }
 }
 
 TEST(KROFlatFileOutputCursor, DestroyedWhileOpenClosesItsFile) {
@@ -494,4 +496,34 @@ TEST(KROFlatFileOutputCursor, TheEmbeddedDescriptionReadsBackItsRecords) {
   EXPECT_EQ(back.getInputSize(), 5);
   EXPECT_EQ(readAll(back), kWritten);
   EXPECT_TRUE(KROTestMessages::numbers(messages.take()).empty());
+}
+
+namespace {
+
+// Groups every digit with ',' and writes ';' for the decimal point.
+struct OddNumbers : std::numpunct<char> {
+  char do_decimal_point() const override { return ';'; }
+  char do_thousands_sep() const override { return ','; }
+  std::string do_grouping() const override { return "\1"; }
+};
+
+}  // namespace
+
+TEST(KROFlatFileOutputCursor, TheDescriptionHasCNumbersWhateverTheStreamsLocale) {
+  KROTestMessages messages;
+  Fixture f;
+  auto c = makeCursor(f, false);
+  ASSERT_EQ(c->initRecord(&f.list), 0);
+  ASSERT_EQ(c->open(2), 0);
+  ASSERT_EQ(c->close(), 0);
+  std::fstream out(f.path("desc"), std::ios::in | std::ios::out | std::ios::trunc);
+  const std::locale odd(std::locale::classic(), new OddNumbers);
+  out.imbue(odd);
+  ASSERT_EQ(c->writeOutParFile2(out, 1, 1500, 0, 0), 0);
+  EXPECT_TRUE(out.getloc() == odd);
+  out.close();
+  const std::string text = readFile(f.path("desc"));
+  EXPECT_NE(text.find("file-offset 11 "), std::string::npos) << text;
+  EXPECT_NE(text.find("max-nb-records 1500\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("recllen 16\n"), std::string::npos) << text;
 }
