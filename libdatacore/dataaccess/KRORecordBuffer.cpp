@@ -126,6 +126,7 @@ short KRORecordBuffer::open() {
   if (words < 1) words = 1;
   bitmap = new uint32_t[words]();
   bitmapWords_ = words;
+  clearData();  // a ring starts empty too
   savedRecord = new char[recordSize > 0 ? recordSize : 1]();
   scratch_.assign(static_cast<size_t>(recordSize > 0 ? recordSize : 1), 0);
   pageChanged = 0;

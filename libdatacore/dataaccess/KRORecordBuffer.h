@@ -93,8 +93,8 @@ class KRORecordBuffer {
   // the page memory and the bitmap; every slot is free. An open buffer is
   // closed first. 0; -2 with error 2201 when no page memory can be had.
   short open();
-  // Closes and removes the page files and frees the memory. 0, or -2 when
-  // a page file could not be closed (reported).
+  // Closes and removes the page files and frees the memory; 0. The buffer
+  // can be opened again.
   short close();
   // Memory limit of a page: n x 1024 or n x 1048576 bytes (n <= 0: none);
   // to be called before open.

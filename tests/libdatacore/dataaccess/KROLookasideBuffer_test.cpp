@@ -14,7 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include "libdatacore/dataaccess/KROFlatFileDataCursor.h"
 #include "libdatacore/dataaccess/KROMiningParameters.h"
+#include "tests/libdatacore/dataaccess/KROCursorTestSupport.h"
 #include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
 #include "tests/support/KROTestSource.h"
@@ -171,6 +173,42 @@ TEST_F(KROLookasideBufferTest, SecondPassComesFromTheFile) {
   lab.close();
   EXPECT_TRUE(filesWithPrefix(dir.path(), "LB").empty());
   EXPECT_TRUE(messages.take().empty());
+}
+
+TEST_F(KROLookasideBufferTest, LaterPassesNeedNoDataFile) {
+  // 100 lines of AGE (columns 1-3; every 10th blank: missing) and CITY.
+  const std::string data = dir.path() + "/people.txt";
+  std::string text;
+  for (int i = 1; i <= 100; ++i) {
+    char line[32];
+    if (i % 10 == 0)
+      std::snprintf(line, sizeof line, "   %-12s\n", "Oslo");
+    else
+      std::snprintf(line, sizeof line, "%3d%-12s\n", i, i % 2 ? "Lisbon" : "Riga");
+    text += line;
+  }
+  writeFile(data, text);
+  std::istringstream description("datafiles 1\n" + data + "\nrecllen 16\n" + kAgeCityFields);
+  short rc = -9;
+  KROFlatFileDataCursor cursor(rc, description, "PEOPLE", KRO_CURSOR_MAIN, nullptr, 0);
+  ASSERT_EQ(0, rc);
+  KROLookasideBuffer lab(&cursor);
+  lab.allValuesAreValid(0);  // a blank AGE stays missing
+  KROArray<KRONumericField*>* numeric = lab.getNumericFields();
+  KROArray<KROCategoricalField*>* categorical = lab.getCategoricalFields();
+  EXPECT_EQ(1, lab.setInputBufferFields(numeric, categorical));  // size known at open only
+  delete numeric;
+  delete categorical;
+  ASSERT_EQ(0, lab.open());
+  std::vector<std::string> first = readAll(lab);
+  ASSERT_EQ(100u, first.size());
+  EXPECT_EQ("-|Oslo", first[9]);
+  ASSERT_EQ(0, std::remove(data.c_str()));
+  ASSERT_EQ(0, lab.rewind());
+  EXPECT_EQ(1200u, std::filesystem::file_size(lab.inputBuffer.fileName));
+  EXPECT_EQ(first, readAll(lab));
+  EXPECT_EQ(KRO_INPUT_END_OF_DATA, lab.getState());
+  lab.close();
 }
 
 TEST_F(KROLookasideBufferTest, ShortBufferFileEndsThePassWithAnError) {

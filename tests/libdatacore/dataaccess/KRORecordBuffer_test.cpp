@@ -91,6 +91,12 @@ TEST_F(KRORecordBufferTest, RingOfThreeFedFiveKeepsTheLastThreeOldestFirst) {
   EXPECT_EQ(1, cursor->setToFirst());
   EXPECT_EQ((std::vector<long>{3, 4, 5}), drain(cursor.get(), r));
 
+  // Opened again, the ring starts empty.
+  ASSERT_EQ(0, fifo.open());
+  EXPECT_EQ(0, fifo.getNextFIFOIndex());
+  EXPECT_EQ(0, fifo.filled);
+  r.set(8);
+  fifo.putRecord(&r.list);
   fifo.clearData();
   EXPECT_EQ(0, fifo.getNextFIFOIndex());
   std::unique_ptr<KRORecBufCursor> empty(fifo.newCursor());
