@@ -13,7 +13,10 @@
 // as its count says; a failed numeric Array read leaves the pointer alone or
 // nulls it; a Matrix read, written and read again keeps every cell.
 //
-// Seeds: tests/data/*.xml tests/data/*/*.xml samples/*.xml
+// The document fixtures hold no Matrix element: fuzz/seeds/dom_fuzz/ has
+// one of each written form.
+//
+// Seeds: tests/data/*.xml tests/data/*/*.xml samples/*.xml fuzz/seeds/dom_fuzz/*
 #include <cstdint>
 #include <cstring>
 #include <sstream>
