@@ -8,7 +8,8 @@
 //
 // Checked beyond "no crash, no leak": a parse gives 0, 1 or -2 and leaves
 // the result alone on -2; a document parsed without errors is re-serialised
-// as a UTF-16BE document that parses without errors again; every attribute
+// as a UTF-16BE document that parses without errors into the same tree
+// again; every attribute
 // is found again by its name; a successful Array read holds as many values
 // as its count says; a failed numeric Array read leaves the pointer alone or
 // nulls it; a Matrix read, written and read again keeps every cell.
@@ -171,6 +172,45 @@ void readElement(const KRODOMDocument& doc, const DOM_Element& element, bool sea
   }
 }
 
+bool sameText(const XMLCh* a, const XMLCh* b) {
+  return xercesc::XMLString::equals(a ? a : u"", b ? b : u"");
+}
+
+// Node by node, the same kinds, names and values, the same attributes and
+// the same children, except the internal DTD subset, which the parser gives
+// back re-spaced.
+bool sameTree(const DOM_Node& a, const DOM_Node& b) {
+  std::vector<std::pair<xercesc::DOMNode*, xercesc::DOMNode*>> pending{{a.getNode(), b.getNode()}};
+  while (!pending.empty()) {
+    xercesc::DOMNode* x = pending.back().first;
+    xercesc::DOMNode* y = pending.back().second;
+    pending.pop_back();
+    if (!x || !y) {
+      if (x != y) return false;
+      continue;
+    }
+    if (x->getNodeType() != y->getNodeType() || !sameText(x->getNodeName(), y->getNodeName()))
+      return false;
+    if (x->getNodeType() != xercesc::DOMNode::DOCUMENT_TYPE_NODE &&
+        !sameText(x->getNodeValue(), y->getNodeValue()))
+      return false;
+    if (x->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
+      xercesc::DOMNamedNodeMap* xa = x->getAttributes();
+      xercesc::DOMNamedNodeMap* ya = y->getAttributes();
+      if (xa->getLength() != ya->getLength()) return false;
+      for (XMLSize_t i = 0; i < xa->getLength(); ++i) {
+        xercesc::DOMNode* other = ya->getNamedItem(xa->item(i)->getNodeName());
+        if (!other || !sameText(xa->item(i)->getNodeValue(), other->getNodeValue())) return false;
+      }
+    }
+    xercesc::DOMNode* xc = x->getFirstChild();
+    xercesc::DOMNode* yc = y->getFirstChild();
+    for (; xc || yc; xc = xc ? xc->getNextSibling() : nullptr, yc = yc ? yc->getNextSibling() : nullptr)
+      pending.push_back({xc, yc});
+  }
+  return true;
+}
+
 void readDocument(const KRODOMDocument& doc) {
   std::vector<DOM_Node> pending{doc.getDOMDocument()};
   int elements = 0;
@@ -221,6 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       utf16.forceUTF16BE = 1;
       KRODOMDocument again;
       KRO_FUZZ_CHECK(KRODOMDocument::parseDocument(out, 0, &utf16, again) == 0);
+      KRO_FUZZ_CHECK(sameTree(doc.getDOMDocument(), again.getDOMDocument()));
     }
     readDocument(doc);
   }
