@@ -63,6 +63,13 @@ class KROArrayIO {
   static KROArray<T>* loadNumeric(std::istream& in) {
     long count = 0;
     if (!(in >> count) || count < 0) return nullptr;
+    return loadAfterCount(in, count);
+  }
+
+  // The rest of the text form once the caller has read and checked the
+  // count (count >= 0): "init e1 ... eN" into a new array that the caller
+  // owns; null when the init value cannot be read. As loadNumeric.
+  static KROArray<T>* loadAfterCount(std::istream& in, long count) {
     T init = T();
     if (!kroReadArrayValue(in, init)) return nullptr;
     KROArray<T>* a = new KROArray<T>(init, count < kInitialCapacity ? count : kInitialCapacity);

@@ -31,6 +31,7 @@
 
 #include <fstream>
 #include <istream>
+#include <ostream>
 
 #include "libdatacore/foundation/KROArray.h"
 #include "libdatacore/results/KRODResult.h"
@@ -39,6 +40,8 @@
 class KROField;
 class KRONumericField;
 class KRODBasicPartition;
+class KROContinuousStatistics;
+class KRODiscreteStatistics;
 
 class KRODBasicDescrStatsResult : public KRODResult {
  public:
@@ -176,6 +179,98 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // name, discrete first; error 2125 when there is none.
   short checkPredictedField(KROField* field, int setValues, int flag);
 
+  // ---- the legacy statistics section -----------------------------------------
+  // The section is text, numbers in the "C" numeric locale, reals at the
+  // stream's precision (the callers set 16 digits). S is 1 + the number of
+  // partitions, F the number of fields:
+  //
+  //   Shoppers                  result name (an empty line without one)
+  //   2 2                       S F
+  //   0                         the caller's real
+  //   1 0                       numeric usage indicators: count, values
+  //   1 -1                      discrete usage indicators
+  //   young                     one line per partition name
+  //   10 4                      record counts: overall, then per partition
+  //   colour                    per discrete field: name, type, V, V value
+  //   0                         lines, the description count and lines,
+  //   2                         then S lines "total outOfRange f1 .. fV "
+  //   red                       (the field's own, then each partition's)
+  //   blue
+  //   0
+  //   10 1 6 3
+  //   4 0 3 1
+  //   age                       per numeric field: name, type, the bucket
+  //   1                         line ("-m l1 .. lm" explicit limits, "n low
+  //   2 0 10                    high" n equal buckets, "0 width"; then the
+  //   1 9 20 134                width unit when not 0), then S blocks of two
+  //   10 0 2 2 0 - -            lines: "min max sum sumOfSquares" and "total
+  //   1 4 5 17                  f0 .. fB+1 " or "total -1 valid ", then "+ "
+  //   4 0 2 0 0 - -             and B + 2 value sums or "- ", the same for
+  //   0                         the squares; the outlier treatment (format
+  //   -1                        version 6.0 on); the mining settings: "-1", or
+  //                             the number of line feeds, the text, a line feed.
+  //
+  // Writes the section at the stream's position. Switches the process's
+  // numeric locale to "C" and leaves it so. -2 when the statistics are not
+  // complete (2025) or the stream has failed after the name line; 2213 for
+  // a name, value or description holding a line feed (the section is then
+  // left incomplete). Later stream failures are left to the caller.
+  short saveResultsV6(std::ostream& out, double real) const;
+  // Each count followed by a blank; the number written.
+  long saveFrequencies(std::ostream& out, KROArray<long>* counts) const;
+  // One statistics line per element (null: a line of zeros).
+  static void saveDiscrField(std::ostream& out, long valueCount,
+                             KROArray<const KRODiscreteStatistics*>* stats);
+  // One two-line block per element, for bucketCount regular buckets.
+  static void saveContField(std::ostream& out, long bucketCount,
+                            KROArray<const KROContinuousStatistics*>* stats);
+
+  // Reads the section from the stream, which stands right after the
+  // caller's tag and version. The result is emptied first (resetMembers)
+  // and then holds the fields read (owned), name, indicators, outlier
+  // treatment and mining settings, also after an error; its partition list
+  // is empty. names, contStats and discStats receive the partition names
+  // and per partition one statistics list (null where none was read); they
+  // and fieldCount are the caller's, to be freed with cleanup. version is
+  // not used; formatVersion says whether the outlier treatment is there.
+  // A CR before a line feed is dropped. Errors (-2): 2038 with the step of
+  // a failed read (exceptionRead), or a count below 0 or larger than the
+  // rest of the stream could hold; 2003 for an unknown field type; the
+  // messages of the statistics restored; 2038 with the file name when the
+  // stream has failed at the end.
+  short loadResults(std::istream& in, long version, double& real, KROArray<char*>*& names,
+                    KROArray<KROArray<KROContinuousStatistics*>*>*& contStats,
+                    KROArray<KROArray<KRODiscreteStatistics*>*>*& discStats, long& fieldCount);
+  // Reads the older layout 1: no out-of-range counts, equal-width buckets
+  // only, no value or square sums, no outlier treatment, no mining
+  // settings. With layout 1 each statistics entry starts with its total
+  // count; otherwise the totals are those of the record-count line. An
+  // indicator count of 0 leaves that list null. Otherwise as loadResults.
+  short loadResultsV1(std::istream& in, long layout, double& real, KROArray<char*>*& names,
+                      KROArray<KROArray<KROContinuousStatistics*>*>*& contStats,
+                      KROArray<KROArray<KRODiscreteStatistics*>*>*& discStats, long& fieldCount);
+  // Frees what the readers returned: the names, every statistics object
+  // and list. Null arguments are skipped.
+  static void cleanup(long fieldCount, KROArray<char*>* names,
+                      KROArray<KROArray<KROContinuousStatistics*>*>* contStats,
+                      KROArray<KROArray<KRODiscreteStatistics*>*>* discStats);
+  // Error 2038 with "file  (step)"; its code. The steps: 875 a categorical
+  // field's statistics, 932 the values and 976 the statistics of a discrete
+  // numeric field, 1056 a bucket line, 1087 a statistics block.
+  short exceptionRead(const char* file, long step) const;
+
+  // The section, after a line feed, at precision 16, in a new buffer
+  // (delete[]) that the caller owns, NUL-terminated; length is its size
+  // with the NUL. The buffer is sized from the text written and handed over
+  // in any case; after the writer's negative code (returned) it holds the
+  // text written up to the error.
+  short saveToBuffer(char*& buffer, long& length) const;
+  // Reads what saveToBuffer wrote (on a result of the same format version)
+  // into this result, with one KRODBasicPartition per partition read; a
+  // partition that cannot be made is destroyed and ends the loop. The
+  // reader's negative code, else the last partition's.
+  short loadFromBuffer(const char* buffer);
+
   // ---- members after the result base, in this order ------------------------
   KROArray<KROField*>* ownedFields;   // fields the result created; owned with them
   char* resultName;                   // owned; may be null
@@ -197,6 +292,11 @@ class KRODBasicDescrStatsResult : public KRODResult {
   long chiSquareField;    // the chi-square iterator's current field
   KRO_OutlierTreatment outlierTreatment;  // 0 when not set
   char* miningSettings;   // owned; the run's settings text, may be null
+
+ protected:
+  // The section of saveResultsV6, with the outlier-treatment line when
+  // withOutlierTreatment is set, whatever the format version.
+  short saveSection(std::ostream& out, double real, int withOutlierTreatment) const;
 
  private:
   // The members of the table, without touching the result base.

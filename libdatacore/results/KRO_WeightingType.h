@@ -13,8 +13,8 @@ enum KRO_WeightingType : int {
 };
 
 // Reads one int with the stream's integer extraction and stores it as the
-// weighting type; neither the value nor the stream is checked (the int
-// underlying type keeps any value defined).
+// weighting type; a value outside 0 to 4 reads as 0 (none). The stream's
+// state tells the caller whether a number was there.
 std::istream& operator>>(std::istream& in, KRO_WeightingType& type);
 
 #endif  // KRO_RESULTS_KRO_WEIGHTINGTYPE_H

@@ -72,13 +72,19 @@ TEST(KROArrayIO, RealsRoundTripAtPrecision16) {
   delete back;
 }
 
-TEST(KROArrayIO, WeightingTypesReadUnchecked) {
-  std::istringstream in("3 0 1 4 9");
+// Values outside the five weighting types (the init value included) read
+// as none.
+TEST(KROArrayIO, WeightingTypesOutsideTheKnownOnesReadAsNone) {
+  std::istringstream in("4 7 1 4 9 -1");
   KROArray<KRO_WeightingType>* a = KROArrayIO<KRO_WeightingType>::loadNumeric(in);
   ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->initValue(), KRO_WEIGHTING_NONE);
+  ASSERT_EQ(a->numberOfElements(), 4);
   EXPECT_EQ(a->get(0), KRO_WEIGHTING_INFO);
   EXPECT_EQ(a->get(1), KRO_WEIGHTING_COMP_PROB);
-  EXPECT_EQ(static_cast<int>(a->get(2)), 9);
+  EXPECT_EQ(a->get(2), KRO_WEIGHTING_NONE);
+  EXPECT_EQ(a->get(3), KRO_WEIGHTING_NONE);
+  EXPECT_FALSE(in.fail());
   delete a;
 }
 
