@@ -205,16 +205,31 @@ KRO_ResultType KRODResult::getResultType(std::istream& in) {
 // ---------------------------------------------------------------------------
 // Rest text and embedded data
 
+namespace {
+
+// Line of the first data-sample section, base + offsets[0]. Both numbers come
+// from the file: a sum beyond the range of long lies past the end of any
+// stream and stands at the largest line number.
+long firstSectionLine(long base, const KROArray<long>& offsets) {
+  long line = 0;
+  if (__builtin_add_overflow(base, offsets.get(0), &line)) line = std::numeric_limits<long>::max();
+  return line;
+}
+
+}  // namespace
+
 void KRODResult::loadResultRest(std::istream& in) {
   delete[] restText;
   restText = nullptr;
   long target = 0;
-  if (offsets != nullptr && offsets->numberOfElements() >= 1) target = offsetBase + offsets->get(0);
+  if (offsets != nullptr && offsets->numberOfElements() >= 1)
+    target = firstSectionLine(offsetBase, *offsets);
   if (target == 0) {
     restText = KROUFile::getnewUntilEOF(in);
     return;
   }
-  long n = target - KROUFile::tellgLine(in);
+  long n = 0;
+  if (__builtin_sub_overflow(target, KROUFile::tellgLine(in), &n)) n = std::numeric_limits<long>::max();
   if (n > 0) restText = KROUFile::getnewLines(in, n);
 }
 
@@ -227,7 +242,7 @@ void KRODResult::loadEmbeddedData(std::istream& in) {
   embeddedData = nullptr;
   if (offsets == nullptr || offsets->numberOfElements() == 0) return;
 
-  KROUFile::seekgLine(in, offsetBase + offsets->get(0));
+  KROUFile::seekgLine(in, firstSectionLine(offsetBase, *offsets));
   std::streampos start = in.tellg();
   if (start == std::streampos(-1) || start <= std::streampos(0)) return;
   in.seekg(0, std::ios::end);

@@ -178,6 +178,19 @@ TEST_F(KRODResultTest, EmbeddedDataOfALineBeyondTheEndIsNothing) {
   EXPECT_EQ(r.embeddedData, nullptr);
 }
 
+// Base and offset from the file whose sum is beyond the range of long: the
+// section lies past the end, so the rest is all and nothing is embedded.
+TEST_F(KRODResultTest, SectionLineBeyondTheRangeOfLongIsPastTheEnd) {
+  std::istringstream in("KRO-RESULT-TYPE 13\nKRO-DATA-SAMPLE-OFFSET-BASE 9223372036854775800\n"
+                        "KRO-DATA-SAMPLE-OFFSETS 45 0\nL3\nL4\n");
+  KRODResult r;
+  ASSERT_EQ(r.readCommonHeader(in), 0);
+  r.loadResultRest(in);
+  EXPECT_STREQ(r.restText, "L3\nL4\n");
+  r.loadEmbeddedData(in);
+  EXPECT_EQ(r.embeddedData, nullptr);
+}
+
 // A result read from a file with two data-sample sections is saved with a
 // shorter section: the header is rewritten in place so that base + 45 is
 // again the first section's line; no byte after the header moves.
