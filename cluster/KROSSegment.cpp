@@ -417,11 +417,16 @@ double KROSSegment::calculateCondorcet(double& similarity, double& total) {
     KROSDiscreteNonNumericDistribution* d = activeCategorical->get(i);
     const long n = d->numberOfValueSlots();
     if (n == 0) break;  // this field and the later ones keep their values
+    // A value of count 0 adds exactly 0.0; scoreIndex reads the per-value
+    // sums the distribution keeps (the same doubles as calcScoreValue over
+    // its n slots).
     double fieldSim = 0.0, fieldTotal = 0.0;
     for (long v = 0; v < n; ++v) {
-      const double c = static_cast<double>(d->frequencies->get(v));
+      const long count = d->frequencies->get(v);
+      if (count == 0) continue;
+      const double c = static_cast<double>(count);
       double s = 0.0, dis = 0.0;
-      d->calcScoreValue(v, n, s, dis, i);
+      d->scoreIndex(1, v, s, dis, i);
       fieldSim += c * s;
       fieldTotal += c * (s + dis);
     }
@@ -439,9 +444,11 @@ double KROSSegment::calculateCondorcet(double& similarity, double& total) {
         model->distanceMatrices ? model->distanceMatrices->get(j) : nullptr;
     double fieldSim = 0.0, fieldTotal = 0.0;
     for (long v = 0; v < n; ++v) {
-      const double c = static_cast<double>(d->frequencies->get(v));
+      const long count = d->frequencies->get(v);
+      if (count == 0) continue;
+      const double c = static_cast<double>(count);
       double s = 0.0, dis = 0.0;
-      d->calcScoreValue(v, s, dis, m);
+      d->scoreIndex(1, v, s, dis, m);
       fieldSim += c * s;
       fieldTotal += c * (s + dis);
     }

@@ -108,7 +108,9 @@ KROSSegmentationModel::KROSSegmentationModel(short& rc, KRO_UseMode useMode_)
       statusProgress(0.0),
       qualityMeasure(3060),
       qualityValue(0.0),
-      statusInfoMessage(0) {
+      statusInfoMessage(0),
+      segmentGrowth(nullptr),
+      segmentLoss(nullptr) {
   segments = new KROArray<KROSSegment*>(nullptr, 100);
   supplContFields = new KROArray<KRONumericField*>(nullptr, 2);
   supplDiscNumFields = new KROArray<KRONumericField*>(nullptr, 2);
@@ -158,6 +160,8 @@ KROSSegmentationModel::~KROSSegmentationModel() {
   delete catWeightingTypes;
   delete discNumWeightingTypes;
   delete contWeightingTypes;
+  delete segmentGrowth;
+  delete segmentLoss;
 }
 
 short KROSSegmentationModel::getFieldWeightings(KROArray<double>*& cont, KROArray<double>*& discNum,

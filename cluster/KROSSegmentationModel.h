@@ -79,6 +79,75 @@ class KROSSegmentationModel {
   // released).
   void calculateActiveContIntegralTables();
 
+  // ---- Set-up from the fields and their statistics -----------------------
+  // Whatever these make replaces (and releases) what was made before.
+
+  // The distance matrices of the discrete numeric fields, the integral
+  // tables of the continuous ones and, in scoring mode 2, segmentGrowth
+  // (1, 0, ..., 0) and segmentLoss (all 0) of maxNumberOfClusters entries;
+  // no segment similarity matrix.
+  KROSSegmentationModel& calculateSimilarityMatrices();
+  // Appends to distanceMatrices one matrix per active discrete numeric
+  // field: the Gauss similarity of its values by value index, with its
+  // distance unit and cycle length, in the computed form (cells worked out
+  // when read). A field of more than 1000 values gives warning 3146, also
+  // as the status file's information message; the matrix is made anyway.
+  KROSSegmentationModel& calculateDiscreteNumDistanceMatrices();
+  // firstScoreBucket and extraScoreBuckets from outlierTreatment: 0 compares
+  // slots 0 .. nb + 1, treatments 1 to 3 the regular buckets 1 .. nb; any
+  // other treatment changes nothing.
+  void calculateScoreBuckets();
+  // The six statistics arrays: each field's discrete or continuous
+  // statistics (borrowed), in field order.
+  KROSSegmentationModel& constructArraysOfStatistics();
+  // The global segment from the statistics arrays; its member count and
+  // totalRecordCount are the record count of the first active categorical
+  // statistics, else of the first discrete numeric ones, else of the first
+  // continuous ones (0 without active fields).
+  KROSSegmentationModel& constructGlobalSegment();
+  // Scales each value similarity matrix (categorical fields with a mapping,
+  // then the discrete numeric distance matrices) by the probability weights
+  // of the field's value weight: cell (r, c) times w[c]. A field without
+  // such weights is left as it is.
+  void addWeightsToSimilarityMatrices();
+
+  // ---- Completion measures ------------------------------------------------
+
+  // The members of first scored against second as records, weighted by the
+  // member counts: per field the sums fs and fd of the scores of first's
+  // values (categorical and discrete numeric value counts, continuous bucket
+  // means) against second's distributions; with w the field weight and t
+  // the similarity threshold, sim += w fs and acc += w (fs - t (fs + fd)).
+  // dis = sim - 2 acc; returns sim / (sim + dis), 0.0 when that is 0.0.
+  double calculateSegmentSimilarity(KROSSegment* first, KROSSegment* second, double& sim,
+                                    double& dis);
+  // Makes segmentBalanceMatrix (sim - dis) and segmentSimilarityMatrix (the
+  // score) anew over every pair (i, j), j <= i, the segment of the larger
+  // index first. Each segment keeps its per-value score sums, so a model of
+  // S segments with k-value fields costs O(S k^2 + S^2 k).
+  KROSSegmentationModel& calculateSegmentSimilarityMatrix();
+  // Sums the segments' Condorcet values (scoring modes 1 to 3, else 0.0);
+  // ratio = numerator / denominator, 0.0 for a denominator of 0.0. Also
+  // kept in the model.
+  void calculateCondorcetOfModel(double& numerator, double& denominator, double& ratio);
+  // The Condorcet measure of plain statistics, one entry per active field of
+  // each kind: categorical sum of c^2 over sum of N^2; discrete numeric and
+  // continuous pair similarities over pair counts. Ratio 0.0 for a
+  // denominator of 0.0.
+  void calculateCondorcetOfSegment(KROArray<KRODiscreteStatistics*>* categorical,
+                                   KROArray<KRODiscreteStatistics*>* discreteNumeric,
+                                   KROArray<KROContinuousStatistics*>* continuous,
+                                   double& numerator, double& denominator, double& ratio);
+  // 1 when the model's Condorcet value changed by less than accuracy (as a
+  // share of it) since the previous pass; 0 in the first pass. Keeps the
+  // value for the next pass.
+  int isAccurateEnough();
+  // Trace entries 3022 (level 1): every segment's Condorcet value of every
+  // active field.
+  void writeFieldCondorcetValues();
+  // Does nothing.
+  void mergeSimilarSegments(KROArray<KROSSegment*>* segments, KROTriangularMatrix* similarities);
+
   // ---- Fields of the model ----------------------------------------------
   KROArray<KRONumericField*>* activeContFields;  // array owned, fields not
   KROArray<KRONumericField*>* activeDiscNumFields;
@@ -135,8 +204,8 @@ class KROSSegmentationModel {
   KROArray<double>* discDistanceUnits;
   KROArray<KROSimilarityMatrix*>* catSimilarityMatrices;      // owned with the matrices
   KROArray<KROSimilarityMatrix*>* discNumSimilarityMatrices;  // owned with the matrices
-  KROTriangularMatrix* segmentSimilarityMatrix;
-  KROTriangularMatrix* segmentBalanceMatrix;
+  KROTriangularMatrix* segmentSimilarityMatrix;  // owned
+  KROTriangularMatrix* segmentBalanceMatrix;     // owned
   double modelCondorcetNumerator;
   double modelCondorcetDenominator;
   double modelCondorcet;
@@ -165,6 +234,10 @@ class KROSSegmentationModel {
   long qualityMeasure;
   double qualityValue;
   long statusInfoMessage;
+
+  // ---- Mining run only (null for a model made for application) -----------
+  KROArray<long>* segmentGrowth;  // records added per segment; owned
+  KROArray<long>* segmentLoss;    // records removed per segment; owned
 };
 
 #endif  // KRO_CLUSTER_KROSSEGMENTATIONMODEL_H
