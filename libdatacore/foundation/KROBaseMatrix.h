@@ -145,6 +145,13 @@ class KROBaseMatrix {
     int ok = 0;
     int sym = rest ? kroStringToInteger(rest, ok) : 0;
     delete[] rest;
+    return loadCells(in, r, c, sym);
+  }
+
+  // The cells of the text form, once the caller has read the header line
+  // "rows cols symmetric" itself; replaces the cells. Codes as loadBasic.
+  long loadCells(std::istream& in, long r, long c, int sym) {
+    release();
     symmetric = sym;
     if (r < 1) return 1030;
     if (c < 1) return 1031;
