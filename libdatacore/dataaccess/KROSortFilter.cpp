@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "libdatacore/dataaccess/KROMiningParameters.h"
@@ -161,24 +164,31 @@ long countOf(const KROArray<T>* list) {
 // ---- Key records ------------------------------------------------------------
 
 template <class T>
-KROSortTIArray<T>::KROSortTIArray(long room)
-    : elements(nullptr), capacity(room < 0 ? 0 : room), count(0) {
-  if (capacity > 0) elements = new KROSortTIPair<T>[capacity];
+KROSortTIArray<T>::KROSortTIArray(long room, long expectedCount)
+    : elements(nullptr), capacity(room < 0 ? 0 : room), count(0), expected(expectedCount) {
+  static_assert(std::is_trivially_copyable<KROSortTIPair<T>>::value, "moved by realloc");
+  if (capacity > 0) {
+    elements = static_cast<KROSortTIPair<T>*>(std::malloc(sizeof(KROSortTIPair<T>) * capacity));
+    if (elements == nullptr) throw std::bad_alloc();
+  }
 }
 
 template <class T>
 KROSortTIArray<T>::~KROSortTIArray() {
-  delete[] elements;
+  std::free(elements);
 }
 
 template <class T>
 void KROSortTIArray<T>::add(const T& key, long slot) {
   if (count == capacity) {
-    const long grown = capacity < 16 ? 16 : (capacity > LONG_MAX / 2 ? LONG_MAX : capacity * 2);
-    auto* more = new KROSortTIPair<T>[grown];
-    std::copy(elements, elements + count, more);
-    delete[] elements;
-    elements = more;
+    const long most = static_cast<long>(LONG_MAX / sizeof(KROSortTIPair<T>));
+    if (capacity >= most) throw std::bad_alloc();
+    long grown = capacity < 16 ? 16 : (capacity > most / 2 ? most : capacity * 2);
+    if (expected > capacity && expected < grown) grown = expected;
+    // realloc moves a large block by remapping it, without a second copy.
+    void* more = std::realloc(elements, sizeof(KROSortTIPair<T>) * grown);
+    if (more == nullptr) throw std::bad_alloc();
+    elements = static_cast<KROSortTIPair<T>*>(more);
     capacity = grown;
   }
   elements[count].key = key;
@@ -318,12 +328,12 @@ short KROSortFilter::allocateBuffer(long n) {
     deleteKeyArray();
     keyArrayKind_ = keyKind;
     switch (keyArrayKind_) {
-      case cvKindR: keyArray = new KROSortTIArray<double>(room); break;
-      case cvKindS: keyArray = new KROSortTIArray<KROSortSVal>(room); break;
-      case cvKindRR: keyArray = new KROSortTIArray<KROSortRRPair>(room); break;
-      case cvKindRS: keyArray = new KROSortTIArray<KROSortRSPair>(room); break;
-      case cvKindSR: keyArray = new KROSortTIArray<KROSortSRPair>(room); break;
-      default: keyArray = new KROSortTIArray<KROSortSSPair>(room); break;
+      case cvKindR: keyArray = new KROSortTIArray<double>(room, c); break;
+      case cvKindS: keyArray = new KROSortTIArray<KROSortSVal>(room, c); break;
+      case cvKindRR: keyArray = new KROSortTIArray<KROSortRRPair>(room, c); break;
+      case cvKindRS: keyArray = new KROSortTIArray<KROSortRSPair>(room, c); break;
+      case cvKindSR: keyArray = new KROSortTIArray<KROSortSRPair>(room, c); break;
+      default: keyArray = new KROSortTIArray<KROSortSSPair>(room, c); break;
     }
     if (recordBuffer == nullptr) {
       recordBuffer = new KRORecordBuffer(recordFields, c);

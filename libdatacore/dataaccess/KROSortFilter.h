@@ -63,20 +63,22 @@ struct KROSortTIPair {
 };
 
 // The key records of a sort. It starts with room for `capacity` records
-// and doubles when an append needs more.
+// and doubles when an append needs more, stopping at `expected` records
+// (the size the input announced) when that is the smaller step.
 template <class T>
 class KROSortTIArray {
  public:
-  explicit KROSortTIArray(long capacity);
+  explicit KROSortTIArray(long capacity, long expected = 0);
   ~KROSortTIArray();
   KROSortTIArray(const KROSortTIArray&) = delete;
   KROSortTIArray& operator=(const KROSortTIArray&) = delete;
 
   void add(const T& key, long slot);
 
-  KROSortTIPair<T>* elements;  // owned
+  KROSortTIPair<T>* elements;  // owned (std::malloc)
   long capacity;
   long count;
+  long expected;
 };
 
 // Exchanges two key records.

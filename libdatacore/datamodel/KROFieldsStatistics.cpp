@@ -99,7 +99,33 @@ KROFieldsStatistics::KROFieldsStatistics(short& rc, const KROArray<KRONumericFie
   }
 }
 
+KROFieldsStatistics::KROFieldsStatistics(short& rc, const char* buffer) : result(nullptr) {
+  rc = loadFromBuffer(buffer);
+  if (result == nullptr || result->numericFields == nullptr || result->numericIndicators == nullptr) {
+    return;
+  }
+  const KROArray<KRONumericField*>* numeric = result->numericFields;
+  for (long i = 0; i < numeric->numberOfElements(); ++i) {
+    KROContinuousStatistics* stats = numeric->get(i)->continuousStatistics;
+    if (stats != nullptr) stats->countInFirstPass = static_cast<int>(result->numericIndicators->get(i));
+  }
+}
+
 KROFieldsStatistics::~KROFieldsStatistics() { delete result; }
+
+short KROFieldsStatistics::saveToBuffer(char*& buffer, long& length) const {
+  if (result == nullptr) {
+    buffer = nullptr;
+    length = 0;
+    return 0;
+  }
+  return result->saveToBuffer(buffer, length);
+}
+
+short KROFieldsStatistics::loadFromBuffer(const char* buffer) {
+  if (result == nullptr) result = new KRODBasicDescrStatsResult();
+  return result->loadFromBuffer(buffer);
+}
 
 short KROFieldsStatistics::merge(const KROArray<KROFieldsStatistics*>* others, int partitionMerge) {
   if (result == nullptr) return noResult();

@@ -37,9 +37,21 @@ class KROFieldsStatistics {
   // the object has no result.
   KROFieldsStatistics(short& rc, const KROArray<KRONumericField*>* numericFields,
                       const KROArray<KROField*>* otherFields);
+  // Reads a buffer written by saveToBuffer (loadFromBuffer); then each
+  // numeric field's continuous statistics take countInFirstPass from its
+  // indicator. rc is the code of the reading; the fields read belong to the
+  // result.
+  KROFieldsStatistics(short& rc, const char* buffer);
   ~KROFieldsStatistics();
   KROFieldsStatistics(const KROFieldsStatistics&) = delete;
   KROFieldsStatistics& operator=(const KROFieldsStatistics&) = delete;
+
+  // A new buffer (the caller frees it with delete[]) holding the result's
+  // statistics text, and its length including the final NUL. Without a
+  // result: null, 0 and 0.
+  short saveToBuffer(char*& buffer, long& length) const;
+  // Makes an empty result when there is none and reads buffer into it.
+  short loadFromBuffer(const char* buffer);
 
   // mergeWith every element of others in order (0 for null or empty). At
   // the first negative code the result is deleted (so the object answers

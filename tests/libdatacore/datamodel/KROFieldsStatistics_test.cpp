@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,6 +117,74 @@ TEST_F(KROFieldsStatisticsTest, TwoHalvesMergeIntoTheWhole) {
   EXPECT_EQ(4, s.getFrequency(1L));
   EXPECT_EQ(6, s.getFrequency(2L));
   EXPECT_EQ(5, validCount(high));  // the other side is read only
+}
+
+TEST_F(KROFieldsStatisticsTest, PackedAndReadBackKeepsFieldsStatisticsAndIndicators) {
+  KRONumericField* low = continuous("X", {1, 2, 3, 4, 5});
+  KRONumericField* rel = continuous("R", {2, 4}, {});
+  rel->continuousStatistics->countInFirstPass = 0;  // counted in a later pass
+  auto a = build({low, rel}, {categorical("C", {"u", "v", "v"}), discrete("D", {7, 7, 8})});
+  auto b = build({continuous("X", {6, 7, 8, 9, 10}), continuous("R", {6}, {})},
+                 {categorical("C", {"w"}), discrete("D", {8})});
+  ASSERT_EQ(0, a->mergeWith(b.get(), 0));
+
+  char* buffer = nullptr;
+  long length = -1;
+  ASSERT_EQ(0, a->saveToBuffer(buffer, length));
+  ASSERT_NE(nullptr, buffer);
+  EXPECT_EQ(static_cast<long>(std::strlen(buffer)) + 1, length);
+  short rc = -9;
+  KROFieldsStatistics back(rc, buffer);
+  delete[] buffer;
+  ASSERT_EQ(0, rc) << msgs.take();
+
+  EXPECT_EQ((Names{"X", "R"}), namesOf(back.getContinuousFields()));
+  EXPECT_EQ((Names{"C", "D"}), namesOf(back.getDiscreteFields()));
+  const KRONumericField* x = back.getContinuousFields()->get(0);
+  EXPECT_EQ(KRO_FIELD_CONTINUOUS, x->fieldType);
+  const KROContinuousStatistics& s = *x->continuousStatistics;
+  EXPECT_EQ(10, s.nbValidValues);
+  EXPECT_DOUBLE_EQ(5.5, s.getMean());
+  EXPECT_DOUBLE_EQ(9.166666666666666, s.getVariance());
+  EXPECT_EQ(4, s.getFrequency(1L));
+  EXPECT_EQ(6, s.getFrequency(2L));
+  EXPECT_EQ(1, s.countInFirstPass);
+  EXPECT_EQ(0, back.getContinuousFields()->get(1)->continuousStatistics->countInFirstPass);
+  EXPECT_EQ(1, back.result->numericIndicators->get(0));
+  EXPECT_EQ(0, back.result->numericIndicators->get(1));
+
+  const KROField* c = back.getDiscreteFields()->get(0);
+  const KROField* d = back.getDiscreteFields()->get(1);
+  EXPECT_EQ(KRO_FIELD_CATEGORICAL, c->fieldType);
+  EXPECT_EQ(KRO_FIELD_DISCRETE_NUMERIC, d->fieldType);
+  ASSERT_EQ(3, c->numberOfValues());
+  EXPECT_STREQ("w", c->valueTable->original(2));
+  EXPECT_EQ(2, c->discreteStatistics->frequencies->get(1));
+  ASSERT_EQ(2, d->numberOfValues());
+  EXPECT_EQ(2, d->discreteStatistics->frequencies->get(1));  // 8 twice
+
+  // The packed statistics copied back into fields of the same names.
+  KRONumericField* fx = bareNumeric("X", KRO_FIELD_NUMERIC);
+  KRONumericField* fr = bareNumeric("R", KRO_FIELD_CONTINUOUS);
+  KROCategoricalField* fc = bareCategorical("C");
+  KRONumericField* fd = bareNumeric("D", KRO_FIELD_DISCRETE_NUMERIC);
+  auto given = listOf<KROField>({fd, fc, fr, fx});
+  EXPECT_EQ(0, back.updateFields(given.get()));
+  EXPECT_EQ(10, validCount(fx));
+  EXPECT_EQ(3, validCount(fr));
+  EXPECT_EQ(3, fc->numberOfValues());
+  EXPECT_EQ(4, fd->discreteStatistics->totalFrequency);
+
+  // Nothing to pack; a text that is not packed statistics.
+  KROFieldsStatistics none;
+  buffer = reinterpret_cast<char*>(1);
+  EXPECT_EQ(0, none.saveToBuffer(buffer, length));
+  EXPECT_EQ(nullptr, buffer);
+  EXPECT_EQ(0, length);
+  msgs.take();
+  KROFieldsStatistics bad(rc, "\nnot statistics\n");
+  EXPECT_LT(rc, 0);
+  EXPECT_FALSE(msgs.take().empty());
 }
 
 // One row per behaviour of merging and copying back: what is run, the code
