@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "libdatacore/dataaccess/KROFlatFileDataCursor.h"
+#include "libdatacore/dataaccess/KRORecordBuffer.h"
 #include "tests/libdatacore/dataaccess/KROCursorTestSupport.h"
 #include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
@@ -214,6 +216,12 @@ TEST(KROInSortFilter, UnknownSizesAndErrorsBelow) {
 TEST(KROInSortFilter, AnnouncedSizesAreOnlyAFirstGuess) {
   // Far more announced than held: nothing is reserved for the records that
   // never come (the sanitizer build would refuse the memory).
+  static size_t asked;
+  asked = 0;
+  KRORecordBuffer::pcvPageAllocator = [](size_t bytes) -> void* {
+    asked += bytes;
+    return std::calloc(bytes, 1);
+  };
   Fixture x({{"2", "b"}, {"3", "c"}, {"1", "a"}});
   x.source.announced = 1000000000000L;
   KROInSortFilter f(&x.source);
@@ -224,6 +232,8 @@ TEST(KROInSortFilter, AnnouncedSizesAreOnlyAFirstGuess) {
   ASSERT_EQ(0, f.open());
   EXPECT_EQ((Records{"1|a", "2|b", "3|c"}), readAll(f));
   f.close();
+  KRORecordBuffer::pcvPageAllocator = nullptr;
+  EXPECT_LE(asked, static_cast<size_t>(KRORecordBuffer::cvDefaultPageLimit));
 
   // Fewer announced than held: the buffers grow.
   Fixture y(std::vector<std::pair<const char*, const char*>>{});
@@ -240,6 +250,24 @@ TEST(KROInSortFilter, AnnouncedSizesAreOnlyAFirstGuess) {
   for (size_t i = 1; i < all.size(); ++i) ASSERT_LE(key(all[i - 1]), key(all[i])) << i;
   EXPECT_EQ("0|x", all.front());
   EXPECT_EQ("1|y", all.back());
+}
+
+TEST(KROInSortFilter, RecordsThatCannotBeKeptEndTheOpenInError) {
+  KROTestMessages msgs;
+  KRORecordBuffer::pcvPageAllocator = [](size_t) -> void* { return nullptr; };
+  for (long announced : {3L, 0L}) {  // no page at open; no page for the first record
+    SCOPED_TRACE(announced);
+    Fixture x({{"2", "b"}, {"3", "c"}, {"1", "a"}});
+    x.source.announced = announced;
+    KROInSortFilter f(&x.source);
+    f.setSortKey(x.r, 0);
+    EXPECT_EQ(-2, f.open());
+    EXPECT_EQ(KRO_INPUT_ERROR, f.getState());
+    EXPECT_FALSE(f.getNextRecord());
+    EXPECT_EQ(std::vector<long>{2201}, KROTestMessages::numbers(msgs.take()));
+    f.close();
+  }
+  KRORecordBuffer::pcvPageAllocator = nullptr;
 }
 
 TEST(KROInSortFilter, LineRecordsShorterThanTheRecordLength) {

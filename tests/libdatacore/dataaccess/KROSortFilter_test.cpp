@@ -191,6 +191,27 @@ TEST_F(KROOutSortFilterTest, RecordsReachTheNextSinkOnlyAtFinishInKeyOrder) {
   }
 }
 
+TEST_F(KROOutSortFilterTest, AnUnclassifiedKeyIsARealKeyAndASecondOpenStartsAfresh) {
+  RecordingSink sink(&k, &c);
+  KROOutSortFilter f(&sink);
+  KRONumericField u("U", 10, KRO_FIELD_UNCLASSIFIED);
+  f.setSortKey(&u, 0);
+  f.initRecord(&fields);
+  ASSERT_EQ(0, f.open(2));
+  u.value = 9;
+  put(f, 0, "lost");
+  ASSERT_EQ(0, f.open(2));  // closes first: the record above is gone
+  EXPECT_EQ(1, sink.closed);
+  for (double x : {3.0, 1.0, 2.0}) {
+    u.value = x;
+    put(f, 0, x == 3 ? "c" : x == 1 ? "a" : "b");
+  }
+  EXPECT_EQ(0, f.finish());
+  std::vector<std::string> texts;
+  for (const auto& r : sink.records) texts.push_back(r.second);
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), texts);
+}
+
 TEST_F(KROOutSortFilterTest, FailuresOfTheNextSinkAndOfTheCaller) {
   RecordingSink sink(&k, &c);
   sink.failAt = 2;
