@@ -42,6 +42,8 @@ class KRONumericField;
 class KRODBasicPartition;
 class KROContinuousStatistics;
 class KRODiscreteStatistics;
+class KRODChiSquareResult;
+class KRODFTestResult;
 
 class KRODBasicDescrStatsResult : public KRODResult {
  public:
@@ -271,6 +273,44 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // reader's negative code, else the last partition's.
   short loadFromBuffer(const char* buffer);
 
+  // ---- statistical tests -------------------------------------------------------
+  // The test counts (testNb...) are the numbers of numeric fields, discrete
+  // fields and partitions; the cursors run over the numeric fields first,
+  // then the discrete fields.
+
+  // Sets the test counts that are still unset (-1) from the current lists.
+  void initFTestChiSquareVars();
+
+  // The chi-square test of the field of that name (numeric fields first,
+  // then discrete ones) across the partitions: one row per partition that
+  // counted the field, one column per entry of the field's own frequency
+  // array (a value index, or a histogram bucket). The result keeps copies
+  // of the rows, so it stays readable after the partitions change. Errors:
+  // 2170 null name, 2118 no such field, and those of computeChiSquareTest.
+  short chiSquareTest(const char* fieldName, KRODChiSquareResult& result);
+  // The number of numeric and discrete fields with at least 2 partitions,
+  // else 0 (counts taken afresh).
+  long numberOfChiSquareResults();
+  // Test every field in turn: 1 when a field was tested (its code in rc), 0
+  // when none is left or there are fewer than 2 partitions. The first call
+  // takes the counts afresh.
+  int getFirstChiSquareResult(short& rc, KRODChiSquareResult& result);
+  int getNextChiSquareResult(short& rc, KRODChiSquareResult& result);
+
+  // The F-test of two fields that are numeric, or discrete with a real
+  // data type (the first of each name; the names may be equal). Errors:
+  // 2170 a null name, 2171 no such field, and those of computeFTest.
+  short fTest(const char* name1, const char* name2, KRODFTestResult& result);
+  // n (n - 1) / 2 for the n fields the F-test can use (counts taken afresh).
+  long numberOfFTestResults();
+  // Test every pair of those fields once, in the order (1, 2), (1, 3), ...,
+  // (2, 3), ...: 1 when a pair was tested (its code in rc), 0 when no pair
+  // is left (rc untouched). The first call takes the counts afresh.
+  int getFirstFTestResult(short& rc, KRODFTestResult& result);
+  int getNextFTestResult(short& rc, KRODFTestResult& result);
+  // The names of the next pair (borrowed) and 1, or 0.
+  int getNextFTestFields(const char*& name1, const char*& name2);
+
   // ---- members after the result base, in this order ------------------------
   KROArray<KROField*>* ownedFields;   // fields the result created; owned with them
   char* resultName;                   // owned; may be null
@@ -303,6 +343,13 @@ class KRODBasicDescrStatsResult : public KRODResult {
   void setDefaults();
   // Copies resultFile into the file name; error 2024 for null or empty.
   short takeResultFile(const char* resultFile);
+  // The three test counts from the current lists.
+  void refreshTestCounts();
+  // Field number i of the tests' order (numeric fields, then discrete
+  // ones), read within both the counts and the current lists; null beyond.
+  KROField* testField(long i) const;
+  // Whether the F-test can use field number i.
+  bool fTestEligible(long i) const;
 };
 
 #endif  // KRO_RESULTS_KRODBASICDESCRSTATSRESULT_H
