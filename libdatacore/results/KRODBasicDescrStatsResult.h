@@ -33,9 +33,16 @@
 #include <istream>
 #include <ostream>
 
+#include "libdatacore/foundation/DOM_Element.h"
 #include "libdatacore/foundation/KROArray.h"
 #include "libdatacore/results/KRODResult.h"
 #include "libdatacore/results/KRO_OutlierTreatment.h"
+
+class KRODOMDocument;
+
+// The value that stands for a missing margin of a PMML Interval: the
+// smallest positive normalized double.
+extern const double kroMissingMargin;
 
 class KROField;
 class KRONumericField;
@@ -310,6 +317,61 @@ class KRODBasicDescrStatsResult : public KRODResult {
   int getNextFTestResult(short& rc, KRODFTestResult& result);
   // The names of the next pair (borrowed) and 1, or 0.
   int getNextFTestFields(const char*& name1, const char*& name2);
+
+  // ---- reading the statistics elements of a PMML document ------------------
+  // The readers never look at the PMML version; Extension elements are
+  // skipped everywhere, and an element with an unexpected tag is reported
+  // on standard error (XWrongType) and read as the expected one. After a
+  // failure the result keeps what was read so far.
+  //
+  // resetResults, then DataDictionary (none: -2), MiningSchema and the
+  // element after it that is no Extension, read as ModelStats. Without
+  // MiningSchema, or without an element after it, no statistics are read
+  // and the code is 0. 0 or the first negative code.
+  short readDataDictionaryMiningSchemaModelStats(KRODOMDocument& doc);
+  // resetResults, then one owned field per DataField: "categorical" with
+  // x-isNumeric="1" a discrete numeric field, other "categorical" a
+  // categorical one, both with their Values as value range; "continuous" a
+  // continuous field. Errors (-2): any other optype (9999), a name given
+  // twice (2511), a value given twice or a categorical Value without text
+  // (2510).
+  short readDataDictionary(KRODOMDocument& doc, DOM_Element dataDictionary);
+  // The usage indicator of each MiningField goes to its field's index in
+  // the indicator list of the field's kind (made when missing; a field
+  // without MiningField reads 0); a numeric field's "outliers" becomes the
+  // outlier treatment. -2 for a name that is no field of the result.
+  short readMiningSchema(KRODOMDocument& doc, DOM_Element miningSchema);
+  // Each UnivariateStats gives its field a copy of the statistics read. -2
+  // for an unknown field or statistics that cannot be built (their
+  // messages are reported).
+  short readModelStats(KRODOMDocument& doc, DOM_Element modelStats);
+  // New statistics of one UnivariateStats element, owned by the caller;
+  // null when they cannot be built.
+  KRODiscreteStatistics* readUnivariateStatsDiscr(KRODOMDocument& doc, DOM_Element stats) const;
+  // The bucket limits come from the Interval elements (limits that go down:
+  // error 1293); a Counts invalidFreq is checked (2082, 2083) and the rest
+  // counts as valid.
+  KROContinuousStatistics* readUnivariateStatsCont(KRODOMDocument& doc, DOM_Element stats) const;
+  // The margins of an Interval; an absent one gives kroMissingMargin. 0.
+  short readInterval(KRODOMDocument& doc, DOM_Element interval, double& left,
+                     double& right) const;
+  // The statistics of one Partition element, each put at its field's index
+  // in discrete or continuous (filled with null entries up to the number of
+  // fields; a second element for a field replaces the first). The new
+  // statistics belong to the caller. Continuous statistics are the field's
+  // own layout, extremes kept, with the counts read. 0; -2 for an unknown
+  // field, a missing or unreadable frequency Array (the reader's code) or
+  // statistics that cannot be built.
+  short readPartitionXML(KRODOMDocument& doc, DOM_Element partition,
+                         KROArray<KRODiscreteStatistics*>* discrete,
+                         KROArray<KROContinuousStatistics*>* continuous);
+  // Usage indicator of a usageType text: null or "active" 0, "group" -3,
+  // "predicted" -4 with kind "class", else -2; any other text -1.
+  long cvtFieldUsageType(const char* usageType, const char* kind) const;
+  // null 0, "asMissingValues" 2, "asExtremeValues" 3, any other text 0.
+  KRO_OutlierTreatment cvtOutlierTreatment(const char* text) const;
+  // resetMembers, then empty partition, field and owned-field lists. 0.
+  short resetResults();
 
   // ---- members after the result base, in this order ------------------------
   KROArray<KROField*>* ownedFields;   // fields the result created; owned with them
