@@ -24,9 +24,15 @@ KRODataSourceInput::KRODataSourceInput()
       recordFilter(nullptr),
       computedFields(new KROArray<KROField*>(nullptr, 2)),
       multiFields(new KROArray<KROMultiField*>(nullptr, 2)),
-      validityMarker(cvValidityMarker) {}
+      validityMarker(cvValidityMarker),
+      adoptedFields(new KROArray<KROField*>(nullptr, 2)) {}
 
 KRODataSourceInput::~KRODataSourceInput() {
+  // A subclass that did not call destroyComputedFields: the adopted fields
+  // go without the free state, whose arguments may be gone already.
+  for (long i = 0; i < adoptedFields->numberOfElements(); ++i) delete adoptedFields->get(i);
+  delete adoptedFields;
+  adoptedFields = nullptr;
   delete recordFilter;
   delete computedFields;
   delete multiFields;
@@ -118,6 +124,19 @@ void KRODataSourceInput::addComputedField(KROField* field) {
 }
 
 void KRODataSourceInput::needMultiplePasses(int) {}
+
+void KRODataSourceInput::adoptComputedField(KROField* field) {
+  if (field == nullptr) return;
+  adoptedFields->addAsLast(field);
+  addComputedField(field);
+}
+
+void KRODataSourceInput::destroyComputedFields() {
+  if (state != KRO_INPUT_CLOSED) updateComputedFields(KRO_STATE_FREE);
+  for (long i = 0; i < adoptedFields->numberOfElements(); ++i) delete adoptedFields->get(i);
+  adoptedFields->removeAll();
+  computedFields->removeAll();
+}
 
 KROField* KRODataSourceInput::findComputedField(const char* fieldName) const {
   if (fieldName == nullptr) return nullptr;

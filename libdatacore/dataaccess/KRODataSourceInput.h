@@ -14,7 +14,9 @@
 // (rewind) and free (close).
 //
 // The source owns its record filter and the arrays of computed and multi
-// fields; it never owns fields.
+// fields. It owns no field except the computed fields that the reader of
+// its data-cursor description made and handed over (adoptComputedField),
+// which are deleted with it.
 #ifndef KRO_DATAACCESS_KRODATASOURCEINPUT_H
 #define KRO_DATAACCESS_KRODATASOURCEINPUT_H
 
@@ -65,7 +67,9 @@ class KRODataSourceInput : public KRODataInput {
 
   // Appends field (null is ignored) to the numeric list when its type is of
   // real data type, else to the categorical list, then to the all-fields
-  // and computed-field lists. The field stays the caller's.
+  // and computed-field lists. The field stays the caller's: a computed
+  // field is one in the computed-field list; the cursors never read such a
+  // field from their records.
   virtual void addComputedField(KROField* field);
   virtual void needMultiplePasses(int flag);  // does nothing here
   // The hooks of the subclass: open the data and set the state (0 or 2);
@@ -80,6 +84,10 @@ class KRODataSourceInput : public KRODataInput {
 
   // ---- Plain operations ---------------------------------------------------
 
+  // addComputedField(field), and the source takes the field over: it is
+  // deleted, with its term, when the source is destroyed. For the reader of
+  // the data-cursor description.
+  void adoptComputedField(KROField* field);
   // The first computed field of that name, or null.
   KROField* findComputedField(const char* name) const;
   // Calls updateComputedValue(state) on each computed field in the order
@@ -109,6 +117,15 @@ class KRODataSourceInput : public KRODataInput {
   KROArray<KROField*>* computedFields;    // owned array, borrowed fields
   KROArray<KROMultiField*>* multiFields;  // owned array
   long validityMarker;
+  KROArray<KROField*>* adoptedFields;     // owned with its fields (adoptComputedField)
+
+ protected:
+  // The first step of each cursor's destructor, while the fields that the
+  // computed fields read still exist: a source destroyed while not closed
+  // sends the free state to its computed fields (as close does), then the
+  // adopted fields are deleted and the computed-field list is emptied.
+  // Later calls do nothing.
+  void destroyComputedFields();
 
  private:
   bool limitReached() const { return maxRecords >= 0 && recordCount >= maxRecords; }

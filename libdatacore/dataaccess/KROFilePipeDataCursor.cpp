@@ -37,6 +37,7 @@ KROFilePipeDataCursor::KROFilePipeDataCursor()
       multiplePasses(1) {}
 
 KROFilePipeDataCursor::~KROFilePipeDataCursor() {
+  destroyComputedFields();
   if (state != KRO_INPUT_CLOSED) {
     close2();
   } else {

@@ -41,6 +41,7 @@ KROFlatFileDataCursor::KROFlatFileDataCursor(short& rc, std::istream& descriptio
 }
 
 KROFlatFileDataCursor::~KROFlatFileDataCursor() {
+  destroyComputedFields();
   if (state != KRO_INPUT_CLOSED) {
     close2();
     state = KRO_INPUT_CLOSED;

@@ -24,6 +24,7 @@ KROMatrixDataCursor::KROMatrixDataCursor(short& rc, std::istream& description,
 }
 
 KROMatrixDataCursor::~KROMatrixDataCursor() {
+  destroyComputedFields();
   for (const NumericSlot& s : numericRead_) delete s.field;
   for (const CategoricalSlot& s : categoricalRead_) delete s.field;
   for (long r = 1; r <= matrix.getNbRows(); ++r) {

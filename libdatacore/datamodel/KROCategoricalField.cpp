@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "libdatacore/datamodel/KROTerm.h"
 #include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/foundation/kroStringUtil.h"
@@ -181,12 +182,19 @@ void KROCategoricalField::setValueByIndex(long index) {
   valid = index >= 0 ? 1 : 0;
 }
 
-int KROCategoricalField::updateComputedValue(KRO_ComputationState) {
+int KROCategoricalField::updateComputedValue(KRO_ComputationState state) {
   indexCached = 0;
   stableIndexSet = 0;
-  // Only a term computes a value; no descriptor of this field is one.
-  valid = 0;
-  return 0;
+  // Only a term computes a value; it points value at a text of its own.
+  auto* term = dynamic_cast<KROTerm<char*>*>(descriptor);
+  if (term == nullptr) {
+    valid = 0;
+    return 0;
+  }
+  char* text = const_cast<char*>(value);
+  valid = term->eval(text, state);
+  value = text;
+  return valid;
 }
 
 // ---- Reading the value -----------------------------------------------------------

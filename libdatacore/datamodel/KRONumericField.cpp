@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libdatacore/datamodel/KROTerm.h"
 #include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/foundation/KROString.h"
@@ -232,10 +233,11 @@ void KRONumericField::setFieldType(KRO_FieldType type) {
 
 // ---- Values --------------------------------------------------------------------
 
-int KRONumericField::updateComputedValue(KRO_ComputationState) {
-  // Only a term computes a value; no descriptor of this field is one.
-  valid = 0;
-  return 0;
+int KRONumericField::updateComputedValue(KRO_ComputationState state) {
+  // Only a term computes a value.
+  auto* term = dynamic_cast<KROTerm<double>*>(descriptor);
+  valid = term != nullptr ? term->eval(value, state) : 0;
+  return valid;
 }
 
 double KRONumericField::getRealValue() const {
