@@ -4,7 +4,7 @@
 // term reads once, when it is constructed:
 //   discr
 //   AGEBANDS     the discretization's name
-//   FAGE         the numeric argument line (a field or "Cnum"/"Ccont")
+//   FAGE         the numeric argument line (a numeric field or "Ccont 2.5")
 //
 // The interval table: one entry per distinct boundary, ascending (the
 // first record of a boundary wins), then a last entry for the values
