@@ -40,6 +40,7 @@ class KROSDiscreteNumericWeight;
 class KROSSegment;
 class KROSimilarityMatrix;
 class KROTriangularMatrix;
+struct KROModelAssignedCluster;
 
 // The best or the second-best segment of the record last processed.
 struct KROSScoreSlot {
@@ -147,6 +148,25 @@ class KROSSegmentationModel {
   void writeFieldCondorcetValues();
   // Does nothing.
   void mergeSimilarSegments(KROArray<KROSSegment*>* segments, KROTriangularMatrix* similarities);
+
+  // ---- Scoring one record -------------------------------------------------
+
+  // Scores the current values of the active fields against every segment of
+  // the model's own list (segmentList is not read) and keeps the best and the
+  // second-best segment in best and second, ranked on a alone: a segment
+  // whose a equals the best takes the best slot (the later segment wins); one
+  // whose a equals the second's, below the best, leaves the second slot to
+  // the earlier segment. A segment whose a is not finite is passed over.
+  // created = 0. Returns 0, or 1 with both slots {0.0, 0.0, -1} when a
+  // segment could score no field of the record, when the model has no
+  // segments or when no segment was left to rank.
+  short processOneRecord(KROArray<KROSSegment*>* segmentList, long pass, int& created);
+  // processOneRecord, then the assignment of the two slots: a slot is valid
+  // when d = 2b - a > 0.0, its score b / d; the confidence
+  // ((a1/d1 - a2/d2) + 1.0) * 0.5 when both are valid. What is not valid is
+  // DBL_MIN with flag 0 (ids -1). The caller owns the new record (delete).
+  // Returns 0.
+  short scoreCurrentRecord(KROModelAssignedCluster*& assignment);
 
   // ---- Fields of the model ----------------------------------------------
   KROArray<KRONumericField*>* activeContFields;  // array owned, fields not

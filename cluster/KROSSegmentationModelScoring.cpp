@@ -1,0 +1,89 @@
+// Scoring one record of a loaded model: the ranking of the segments on their
+// agreement measure a and the assignment record made from the two best.
+
+#include <cfloat>
+#include <cmath>
+
+#include "cluster/KROModelAssignedCluster.h"
+#include "cluster/KROSSegment.h"
+#include "cluster/KROSSegmentationModel.h"
+
+namespace {
+
+const KROSScoreSlot kEmptySlot{0.0, 0.0, -1};
+
+}  // namespace
+
+short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentList*/,
+                                              long /*pass*/, int& created) {
+  created = 0;
+  best = kEmptySlot;
+  second = kEmptySlot;
+  const long n = segments != nullptr ? segments->numberOfElements() : 0;
+  if (n == 0) return 1;
+  // The record's values are read once; every segment scores the same copy.
+  currentRecord.take(activeContFields, activeDiscNumFields, activeCatFields);
+  short rc = 0;
+  for (long k = 0; k < n; ++k) {
+    KROSSegment* segment = segments->get(k);
+    if (segment == nullptr) continue;
+    double a = 0.0, b = 0.0;
+    int valid = 0;
+    rc = segment->scoreFor(currentRecord, a, b, valid);
+    if (valid == 0) {
+      best = kEmptySlot;
+      second = kEmptySlot;
+      return 1;
+    }
+    if (!std::isfinite(a)) continue;
+    if (best.id == -1) {
+      best = KROSScoreSlot{a, b, k};
+    } else if (a >= best.a) {
+      second = best;
+      best = KROSScoreSlot{a, b, k};
+    } else if (second.id == -1 || a > second.a) {
+      second = KROSScoreSlot{a, b, k};
+    }
+  }
+  if (best.id == -1) return 1;
+  return rc;
+}
+
+short KROSSegmentationModel::scoreCurrentRecord(KROModelAssignedCluster*& assignment) {
+  int created = 0;
+  const short rc = processOneRecord(segments, 1, created);
+  auto* record = new KROModelAssignedCluster;
+  record->clusterId = -1;
+  record->clusterIdValid = 0;
+  record->score = DBL_MIN;
+  record->secondClusterId = -1;
+  record->secondClusterIdValid = 0;
+  record->secondScore = DBL_MIN;
+  record->confidence = DBL_MIN;
+  record->confidenceValid = 0;
+  if (rc == 0) {
+    const double d1 = 2.0 * best.b - best.a;
+    const double d2 = 2.0 * second.b - second.a;
+    // A d of 0.0, below it or not a number is not valid.
+    const bool valid1 = d1 > 0.0;
+    const bool valid2 = d2 > 0.0;
+    if (valid1) {
+      record->clusterId = static_cast<int32_t>(best.id);
+      record->clusterIdValid = 1;
+      record->score = best.b / d1;
+    }
+    if (valid2) {
+      record->secondClusterId = static_cast<int32_t>(second.id);
+      record->secondClusterIdValid = 1;
+      record->secondScore = second.b / d2;
+    }
+    if (valid1 && valid2) {
+      record->confidence = ((best.a / d1 - second.a / d2) + 1.0) * 0.5;
+      record->confidenceValid = 1;
+    }
+  }
+  record->scoreValid = record->clusterIdValid;
+  record->secondScoreValid = record->secondClusterIdValid;
+  assignment = record;
+  return 0;
+}
