@@ -59,6 +59,7 @@
 class KRODCluster;
 class KRODNormalizedField;
 class KROLangContext;
+class KRODOMDocument;
 class KRODStreamBound;
 
 class KRODClusteringResult : public KRODBasicDescrStatsResult {
@@ -112,7 +113,38 @@ class KRODClusteringResult : public KRODBasicDescrStatsResult {
   short save() const;
   short saveResultsXML(KROUXMLostream& xml) const;
   short saveResultsXMLFile(const char* fileName) const;
+  // Parses the document in memory (no validation, no external DTD or
+  // entity; a null context is a default one) and reads it with the
+  // document form. A negative parse code is returned (a parse warning is
+  // not passed on); null data with a length gives -2 before any parse.
   short loadResults(KRODMemData document, const KROLangContext* langContext);
+  // Reads a ClusteringModel document into this result, replacing what it
+  // held: the statistics elements, the model class (10 for
+  // "distributionBased", else 13) and name, the comparison measure (only
+  // checked), the clustering fields and the clusters; center vectors,
+  // CenterFields and numberOfClusters are not read. -2 without
+  // ClusteringModel, the statistics reader's negative code, else the code
+  // of readClustersXML.
+  short loadResults(KRODOMDocument document);
+  // Warnings 2505 (kind) and 2506 (measure element) when the
+  // ComparisonMeasure of the model does not fit the result type; 1 after a
+  // warning, 0 when it fits, -2 without the element.
+  short readComparisonMeasure(KRODOMDocument document);
+  // Reads the ClusteringField elements of the model: weights, distance
+  // units, value weighting types and similarity tables of the active
+  // fields, each set at the field's place among the active fields of its
+  // list (among the active discrete numeric fields for discrete distance
+  // units). Warnings 2507 (compare function) and 2509 (a table that cannot
+  // be read). 1 when an element names no field or drew a warning; -2 for a
+  // distribution-based model in which an active field has no element.
+  short readClusteringFields(KRODOMDocument document);
+  // One cluster per Cluster element of the model that has a Partition, in
+  // document order, in both cluster lists. A Cluster without Partition is
+  // skipped (warning 2512); one whose Partition cannot be read or whose
+  // cluster cannot be made is destroyed. The worst code of all clusters;
+  // -2 when none is read ("No Cluster tag" on standard error when there is
+  // no Cluster element).
+  short readClustersXML(KRODOMDocument document);
   // Does nothing; 0.
   short loadResultsXMLold(KRODMemData document);
 
