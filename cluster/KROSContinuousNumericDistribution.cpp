@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cluster/KROSRecordValues.h"
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROSWeightingBaseClass.h"
 #include "cluster/kroDiscreteScore.h"
@@ -123,7 +124,7 @@ short KROSContinuousNumericDistribution::score(KRONumericField& field, double& s
 }
 
 short KROSContinuousNumericDistribution::scoreValue(int present, double x, double& sim, double& dis,
-                                                    long fieldIndex) {
+                                                    long fieldIndex, KROSIntegralMemo* memo) {
   if (present) {
     if (model->outlierTreatment == KRO_OUTLIER_AS_MISSING) {
       if (x < lowestLimit || x > highestLimit) present = 0;
@@ -138,7 +139,7 @@ short KROSContinuousNumericDistribution::scoreValue(int present, double x, doubl
     sim = dis = 0.0;
     return 1;
   }
-  return calcScoreValue(x, sim, dis, fieldIndex);
+  return calcScoreValue(x, sim, dis, fieldIndex, memo);
 }
 
 void KROSContinuousNumericDistribution::refreshSlots() {
@@ -159,7 +160,7 @@ void KROSContinuousNumericDistribution::refreshSlots() {
     if (getFrequency(b) <= 0) continue;
     double lo = 0.0, hi = 0.0;
     getBucketLimits(b, lo, hi);
-    slots.push_back(Slot{lo, hi, densities->get(b), kroWeightAt(w1, b), kroWeightAt(w2, b)});
+    slots.push_back(Slot{b, lo, hi, densities->get(b), kroWeightAt(w1, b), kroWeightAt(w2, b)});
   }
   slotsTotal = static_cast<double>(getSumOfFrequencies(0));
   slotsOutliers = static_cast<double>(getFrequency(0L) + getFrequency(nbBuckets + 1));
@@ -170,14 +171,15 @@ void KROSContinuousNumericDistribution::refreshSlots() {
 }
 
 short KROSContinuousNumericDistribution::calcScoreValue(double x, double& sim, double& dis,
-                                                        long fieldIndex) {
+                                                        long fieldIndex, KROSIntegralMemo* memo) {
   const double* table = integralTable(model, fieldIndex);
   const int mode = weightingMode();
   double s = 0.0, acc = 0.0;
   // One visited slot that holds members; the same arithmetic whether the
   // slots are kept or read from the histogram.
-  auto visit = [&](double lo, double hi, double d, double w1, double w2) {
-    const double integral = calcSimIntFast(x, lo, hi, table);
+  auto visit = [&](long b, double lo, double hi, double d, double w1, double w2) {
+    const double integral =
+        memo != nullptr ? memo->integral(b, x, lo, hi, table) : calcSimIntFast(x, lo, hi, table);
     if (mode == KROS_NO_WEIGHTS) {
       s += integral * d;
     } else if (mode == KROS_PROB_WEIGHTS) {
@@ -190,7 +192,7 @@ short KROSContinuousNumericDistribution::calcScoreValue(double x, double& sim, d
   double total, outliers;
   if (keepSlots) {
     refreshSlots();
-    for (const Slot& slot : slots) visit(slot.low, slot.high, slot.density, slot.w1, slot.w2);
+    for (const Slot& slot : slots) visit(slot.slot, slot.low, slot.high, slot.density, slot.w1, slot.w2);
     total = slotsTotal;
     outliers = slotsOutliers;
   } else {
@@ -203,7 +205,7 @@ short KROSContinuousNumericDistribution::calcScoreValue(double x, double& sim, d
       if (getFrequency(b) <= 0) continue;
       double lo = 0.0, hi = 0.0;
       getBucketLimits(b, lo, hi);
-      visit(lo, hi, densities->get(b), kroWeightAt(w1, b), kroWeightAt(w2, b));
+      visit(b, lo, hi, densities->get(b), kroWeightAt(w1, b), kroWeightAt(w2, b));
     }
     total = mode == KROS_NO_WEIGHTS ? static_cast<double>(getSumOfFrequencies(0)) : 0.0;
     outliers = mode == KROS_NO_WEIGHTS && model->outlierTreatment == KRO_OUTLIER_AS_MISSING

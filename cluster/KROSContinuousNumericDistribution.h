@@ -28,6 +28,7 @@
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 
 class KROField;
+class KROSIntegralMemo;
 class KRONumericField;
 class KROSContinuousNumericWeight;
 class KROSSegmentationModel;
@@ -62,10 +63,14 @@ class KROSContinuousNumericDistribution : public KROContinuousStatistics {
   // 3: it becomes the nearer limit). 1 (sim = dis = 0.0) when missing.
   short score(KRONumericField& field, double& sim, double& dis, long fieldIndex);
   // The same for a value read already (getRealValue(double&)).
-  short scoreValue(int present, double value, double& sim, double& dis, long fieldIndex);
+  // With a memo, the integrals over slots are shared with the other segments
+  // that score the same record (the same doubles).
+  short scoreValue(int present, double value, double& sim, double& dis, long fieldIndex,
+                   KROSIntegralMemo* memo = nullptr);
   // sim and dis of value x; fieldIndex selects the integral table among the
   // model's active continuous fields. Returns 0.
-  short calcScoreValue(double value, double& sim, double& dis, long fieldIndex);
+  short calcScoreValue(double value, double& sim, double& dis, long fieldIndex,
+                       KROSIntegralMemo* memo = nullptr);
 
   // Counts the field's current value as it is (no outlier treatment): 0, or
   // 1 when it is missing or not a number (only the record count grows).
@@ -93,6 +98,7 @@ class KROSContinuousNumericDistribution : public KROContinuousStatistics {
  private:
   // One visited slot that holds members.
   struct Slot {
+    long slot;
     double low;
     double high;
     double density;

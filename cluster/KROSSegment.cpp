@@ -62,7 +62,8 @@ struct RecordSource {
   short continuousScore(KROSContinuousNumericDistribution& d, long c, double& sim,
                         double& dis) const {
     const KROSRecordValues::Real& v = record.continuous[static_cast<std::size_t>(c)];
-    return d.scoreValue(v.present, v.value, sim, dis, c);
+    return d.scoreValue(v.present, v.value, sim, dis, c,
+                        &record.integrals[static_cast<std::size_t>(c)]);
   }
 };
 
