@@ -280,6 +280,19 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // reader's negative code, else the last partition's.
   short loadFromBuffer(const char* buffer);
 
+  // ---- loading by result type ---------------------------------------------------
+  // Reads the result type of a legacy result file (type) and makes the
+  // result class of that type read the whole file (result, which the
+  // caller deletes, also when the code is negative): clustering for types
+  // 10 to 15, statistics with quantiles for 20 and 29. Any other type, a
+  // PMML document and a file without the common header give no result and
+  // 0. Errors (-2): 2024 for a null or empty name, 2038 for a file that
+  // cannot be opened or is a directory; those of the reading constructor.
+  // Classification (4 to 9) and prediction (16 to 19) results are not
+  // built yet: 2038 and no result.
+  static short load(const char* fileName, KRODBasicDescrStatsResult*& result,
+                    KRO_ResultType& type);
+
   // ---- statistical tests -------------------------------------------------------
   // The test counts (testNb...) are the numbers of numeric fields, discrete
   // fields and partitions; the cursors run over the numeric fields first,
