@@ -365,6 +365,19 @@ short KROUFile::onTriggerRemove(const char* path, int alsoOnSignal) {
 
 short KROUFile::atexitRemove(const char* path) { return onTriggerRemove(path, 0); }
 
+void KROUFile::forgetRemove(const char* path) {
+  if (path == nullptr) return;
+  EndSignalsBlocked blocked;
+  for (long i = nbRegisteredNames - 1; i >= 0; --i) {
+    if (std::strcmp(registeredFileNames[i].name, path) != 0) continue;
+    char* name = registeredFileNames[i].name;
+    for (long j = i + 1; j < nbRegisteredNames; ++j) registeredFileNames[j - 1] = registeredFileNames[j];
+    --nbRegisteredNames;
+    delete[] name;
+    return;
+  }
+}
+
 void KROUFile::removeRegisteredFiles(int atSignal) {
   // Runs inside a signal handler: write, unlink, rmdir and plain memory
   // reads only. A registered directory, which unlink refuses with EISDIR,

@@ -83,6 +83,10 @@ class KROUFile {
   // the first registration, nothing registered is ever removed.
   static short onTriggerRemove(const char* path, int alsoOnSignal);
   static short atexitRemove(const char* path);
+  // Takes the newest registration of path out of the registry (the file
+  // itself is left alone): for a file renamed to a name that must stay.
+  // Nothing when path is not registered.
+  static void forgetRemove(const char* path);
   // Removes the registered files newest first: all of them for atSignal 0,
   // those flagged for signals otherwise. A registered directory is removed
   // with rmdir, so it goes when it is empty by then: register a directory

@@ -85,6 +85,9 @@ class KROUXMLostream {
   // reported on standard error as "NestTable[i]=popped!=name".
   void endNesting(const char* name);
 
+  // The stream written to (borrowed): element writers test its state.
+  std::ostream& stream() const { return *out; }
+
   static const long maxNesting = 1000;
 
  private:

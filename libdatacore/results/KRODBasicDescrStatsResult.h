@@ -51,6 +51,7 @@ class KROContinuousStatistics;
 class KRODiscreteStatistics;
 class KRODChiSquareResult;
 class KRODFTestResult;
+class KRODNormalizedField;
 
 class KRODBasicDescrStatsResult : public KRODResult {
  public:
@@ -84,6 +85,14 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // (writePMMLFooterExtensions is inherited; then the destructor.)
   // resetMembers, then the result base.
   ~KRODBasicDescrStatsResult() override;
+  // Writes the stand-alone PMML document of these statistics (model element
+  // BivariateStats: DataDictionary, MiningSchema, ModelStats) to fileName
+  // through kroWriteFileAtomically, reals with 16 digits in the "C" form.
+  // 0; -2 when the file cannot be written (the old file then stays); the
+  // DataDictionary's code when it fails (2213, nothing replaced); -2 when
+  // the statistics are not complete (2025): the document is then written
+  // whole but without ModelStats. Subclasses inherit it unchanged.
+  virtual short saveModelXML(const char* fileName) const;
 
   // Frees the name, the two field-list arrays (not their fields), every
   // owned field (last first) and the owned list, both indicator lists, the
@@ -385,6 +394,82 @@ class KRODBasicDescrStatsResult : public KRODResult {
   KRO_OutlierTreatment cvtOutlierTreatment(const char* text) const;
   // resetMembers, then empty partition, field and owned-field lists. 0.
   short resetResults();
+
+  // ---- PMML elements ----------------------------------------------------------
+  // Each writes into the document that xml is writing; reals take the
+  // stream's format (the document writers set 16 digits). The lists and
+  // statistics are only read.
+  //
+  //   <DataDictionary numberOfFields="2"
+  //   ><DataField name="KIND" optype="categorical"><Value value="a"/></DataField>
+  //   <DataField name="AGE" optype="continuous"/>
+  //   </DataDictionary>
+  // Discrete fields (optype "categorical", x-isNumeric="1" for a field of
+  // real data type, one Value per value index with displayValue when the
+  // field has descriptions), then numeric fields ("continuous"). 0; -2 when
+  // the stream has failed at the start, or -2 (2213) at the first name,
+  // value or description holding a line feed, the element left unfinished.
+  short writeDataDictionary(KROUXMLostream& xml) const;
+  // usageType of the open MiningField: nothing for 0 (active) and unknown
+  // values, "supplementary" for -1, "predicted" for -2 and -4, "group" for
+  // -3 ("supplementary" in a result of type 16). 0.
+  short writeFieldUsageType(KROUXMLostream& xml, long indicator) const;
+  // outliers of the open MiningField: "asMissingValues" for 2,
+  // "asExtremeValues" for 3, nothing for any other value. 0.
+  short writeOutlierTreatment(KROUXMLostream& xml, KRO_OutlierTreatment treatment) const;
+  // One MiningField per discrete field (name, usageType), then per numeric
+  // field (name, usageType, outliers, lowValue and highValue: the range of
+  // the regular buckets; left out for a field without statistics). 0.
+  short writeMiningSchema(KROUXMLostream& xml) const;
+  // <Counts totalFreq="9" invalidFreq="1"/>, continuous statistics without
+  // invalidFreq. 0; -2 and nothing written for null statistics (so for
+  // every writer below that takes statistics).
+  short writeAggregateXML(KROUXMLostream& xml, const KRODiscreteStatistics* stats) const;
+  short writeAggregateXML(KROUXMLostream& xml, const KROContinuousStatistics* stats) const;
+  // The value frequencies as an int Array (empty without frequencies). 0.
+  short writeDiscrFreqXML(KROUXMLostream& xml, const KRODiscreteStatistics* stats) const;
+  // Bucket frequencies (int), value sums and square sums (real), each with
+  // one entry per bucket 0 .. n + 1, or empty when not kept. 0.
+  short writeContFreqXML(KROUXMLostream& xml, const KROContinuousStatistics* stats) const;
+  // UnivariateStats of a discrete field: Counts and, with frequencies,
+  // DiscrStats with their Array. 0.
+  short writeUnivarStatsDiscr(KROUXMLostream& xml, const KROField* field,
+                              const KRODiscreteStatistics* stats) const;
+  // UnivariateStats of a numeric field: Counts, NumericInfo, ContStats. 0.
+  short writeUnivarStatsCont(KROUXMLostream& xml, const KRONumericField* field,
+                             const KROContinuousStatistics* stats) const;
+  // <NumericInfo minimum=".." maximum=".."/>. 0.
+  short saveNumericInfoXML(KROUXMLostream& xml, const KROContinuousStatistics* stats) const;
+  // ContStats: the two sums, one Interval per bucket, the bucket Arrays. 0.
+  short saveContStatsXML(KROUXMLostream& xml, const KROContinuousStatistics* stats) const;
+  // Interval per bucket 0 .. n + 1:
+  //   <Interval closure="openOpen" rightMargin="L0"/>
+  //   <Interval closure="closedOpen" leftMargin="L0" rightMargin="L1"/>  ..
+  //   <Interval closure="closedOpen" leftMargin="Ln"/>
+  // n + 1, the number of the last bucket (-1 for null statistics).
+  long writeBucketLimitIntervals(KROUXMLostream& xml, const KROContinuousStatistics* stats) const;
+  // Arrays of buckets 0 .. lastBucket: the frequencies (left out when the
+  // statistics are incomplete, hold valid values and no bucket was ever
+  // counted), the value sums and the square sums (each when kept). 0.
+  short saveContStatsMoments(KROUXMLostream& xml, long lastBucket,
+                             const KROContinuousStatistics* stats) const;
+  // ModelStats: one UnivariateStats per discrete field, then per numeric
+  // field. -2 and nothing written when the statistics are not complete
+  // (reported as 2025); else 0.
+  short saveResultsXML(KROUXMLostream& xml) const;
+  // Partition (name, size) with one PartitionFieldStats per statistics
+  // object (Counts and frequencies); nothing for a null partition.
+  void savePartitionXML(KROUXMLostream& xml, const KRODBasicPartition* partition) const;
+  // NormDiscrete (field, value) for a category indicator, else
+  // NormContinuous with one LinearNorm (orig, norm) per point. 0; 1 and
+  // nothing written without a field.
+  short writeNormalizedField(KROUXMLostream& xml, const KRODNormalizedField* normalization) const;
+  // Not XML: per statistics object the line
+  //   total invalid f0 f1 .. f(nValues-1) <line feed>
+  // with a blank after each number and 0 for every value without
+  // frequencies (the discrete lines of the legacy section).
+  void saveDiscrFieldXML(std::ostream& out, long nValues,
+                         KROArray<const KRODiscreteStatistics*>* stats) const;
 
   // ---- members after the result base, in this order ------------------------
   KROArray<KROField*>* ownedFields;   // fields the result created; owned with them
