@@ -39,8 +39,9 @@ class KRODCluster : public KRODBasicPartition {
   short setDiscrFieldCondorcetValues(const KROArray<double>* values);
   short setContFieldCondorcetValues(const KROArray<double>* values);
 
-  // Writes the center vector as a PMML Array; defined with the PMML
-  // clustering writer.
+  // Writes the center vector as a real PMML Array; 0, or 1 and nothing
+  // written without a center vector. Defined with the PMML clustering
+  // writer.
   short saveCenterVector(KROUXMLostream& xml) const;
 
   // ---- members after the partition's, in this order --------------------------

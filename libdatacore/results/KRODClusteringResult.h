@@ -110,9 +110,55 @@ class KRODClusteringResult : public KRODBasicDescrStatsResult {
   short saveResultsV6(std::ostream& out) const;
 
   // ---- PMML (defined with the PMML clustering writer and reader) ------------
-  short save() const;
+  // The ClusteringModel document, element by element (layout by the XML
+  // writer; reals at the stream's precision):
+  //
+  //   <?xml version="1.0" encoding="UTF-8" ?>
+  //   <PMML version="1.1"
+  //   ><Header ...></Header
+  //   ><DataDictionary ...></DataDictionary
+  //   ><ClusteringModel modelName="Customers" modelClass="distributionBased"
+  //   numberOfClusters="2"                  (application clusters)
+  //   ><MiningSchema>, <ModelStats>         (the statistics result's)
+  //   ><ComparisonMeasure kind="similarity"><cityBlock/></ComparisonMeasure
+  //   ><ClusteringField field="region" fieldWeight="1" compareFunction="equal"
+  //   .../>                                 (not for supplementary fields)
+  //   ><CenterFields>                       (with center fields only)
+  //   ><Cluster name="0"><Array/><Partition>...</Cluster
+  //   ></ClusteringModel
+  //   ></PMML>
+  //
+  // Writes the whole document into xml. The code of ModelStats (0; -2 for
+  // incomplete statistics, the document left unfinished there); -2 when
+  // the stream has failed after the ClusteringModel start tag; the
+  // DataDictionary's negative code (2213).
   short saveResultsXML(KROUXMLostream& xml) const;
+  // Writes the document to the result file through kroWriteFileAtomically
+  // (reals with 16 digits, "C" form). 0; 2024 without a file name; the
+  // code of saveResultsXML when it fails (nothing replaced); 2023 with the
+  // file name when the file cannot be written (the old one stays). A
+  // result read from a legacy file is overwritten with PMML; its rest text
+  // and embedded data are not written.
+  short save() const;
+  // The same document to fileName, without a message: the code of
+  // saveResultsXML, or -2 when the file cannot be written (the old one
+  // stays).
   short saveResultsXMLFile(const char* fileName) const;
+  // For result types 10 to 15: ComparisonMeasure of kind "similarity" with
+  // cityBlock (10 to 12) or "distance" with squaredEuclidean (13 to 15);
+  // nothing for other types. 0.
+  short saveComparisonMeasure(KROUXMLostream& xml) const;
+  // One ClusteringField per discrete, then per numeric field that is not
+  // supplementary: field, fieldWeight, similarityScale, compareFunction,
+  // x-weightingType (each when its source is there), and Comparisons with
+  // the field's similarity table. 0.
+  short saveClusteringFields(KROUXMLostream& xml) const;
+  // CenterFields with one normalization per center field; 1 and nothing
+  // written without center fields.
+  short saveCenterFields(KROUXMLostream& xml) const;
+  // One Cluster (name, center vector, Partition) per cluster of the list;
+  // 1 and nothing written for a null list.
+  short saveClusters(KROUXMLostream& xml, const KROArray<KRODCluster*>* clusters) const;
   // Parses the document in memory (no validation, no external DTD or
   // entity; a null context is a default one) and reads it with the
   // document form. A negative parse code is returned (a parse warning is
