@@ -43,7 +43,10 @@ KROUAtomicFile::~KROUAtomicFile() { discard(); }
 
 void KROUAtomicFile::discard() {
   if (stream_.is_open()) stream_.close();
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  if (!temporary_.empty()) {
+    std::remove(temporary_.c_str());
+    KROUFile::forgetRemove(temporary_.c_str());
+  }
   temporary_.clear();
 }
 
@@ -60,6 +63,8 @@ bool KROUAtomicFile::commit() {
     discard();
     return false;
   }
+  // The name now belongs to the target: no longer removed at exit.
+  KROUFile::forgetRemove(temporary_.c_str());
   temporary_.clear();
   return true;
 }

@@ -2,9 +2,10 @@
 //
 // The text goes to a temporary file made beside the target (in its
 // directory, so the final rename stays on one file system) and registered
-// for removal when the process ends. commit() flushes and closes it with
-// every step checked, gives it the mode a plain create would have given
-// (0666 minus the umask) and renames it over the target. On any failure,
+// for removal when the process ends, until it is renamed or removed.
+// commit() flushes and closes it with every step checked, gives it the
+// mode a plain create would have given (0666 minus the umask) and renames
+// it over the target. On any failure,
 // and when the object goes without a successful commit, the temporary file
 // is removed and the target is left as it was: absent, or the old file
 // unchanged. Reports nothing: the caller reports a false result.
