@@ -87,6 +87,17 @@ TEST_F(ClusteringPMMLTest, LegacyResultSavesTheGoldenDocument) {
   EXPECT_EQ(reported(), Numbers{});
 }
 
+// The document read back by the PMML reader writes the same bytes again.
+TEST_F(ClusteringPMMLTest, WrittenDocumentReadsBackToTheSameDocument) {
+  const std::string xml = readFile(dataFile("clusters62.xml"));
+  KRODMemData mem{reinterpret_cast<const unsigned char*>(xml.data()),
+                  static_cast<unsigned int>(xml.size()), "clusters62.xml"};
+  KRODClusteringResult back;
+  ASSERT_EQ(back.loadResults(mem, nullptr), 0);
+  EXPECT_EQ(document(back), xml);
+  EXPECT_EQ(reported(), Numbers{});
+}
+
 class BuiltClusteringTest : public ClusteringPMMLTest {
  protected:
   // Fields: a (categorical), n (discrete numeric), s (categorical,
