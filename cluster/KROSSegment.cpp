@@ -335,9 +335,11 @@ short KROSSegment::subMember(KROArray<KRONumericField*>& cont, KROArray<KRONumer
 }
 
 template <class Source>
-short KROSSegment::scoreWith(const Source& source, double& a, double& b, int& anyValid) {
-  a = b = 0.0;
-  anyValid = 0;
+short KROSSegment::scoreWith(const Source& source, double& aOut, double& bOut, int& validOut) {
+  // The sums are kept in locals (not behind the references, which the
+  // compiler would have to store and reload after every call).
+  double a = 0.0, b = 0.0;
+  int anyValid = 0;
   const double t = model->similarityThreshold;
   KROArray<double>* contWeights = nullptr;
   KROArray<double>* discWeights = nullptr;
@@ -371,6 +373,9 @@ short KROSSegment::scoreWith(const Source& source, double& a, double& b, int& an
   a = a * 2.0;
   scoreA = a;
   scoreB = b;
+  aOut = a;
+  bOut = b;
+  validOut = anyValid;
   return anyValid ? 0 : 1;
 }
 
