@@ -183,8 +183,7 @@ void KRORecordBuffer::releasePages() const {
   pageMap = nullptr;
   openPages_.clear();
   pageStream = nullptr;
-  aheadPage_ = -1;
-  lastInPlace_ = -2;
+  aheads_.clear();
 }
 
 short KRORecordBuffer::close() {
@@ -218,6 +217,25 @@ short KRORecordBuffer::raiseCapacity(long newCapacity) {
     if (allocatePage() == 0) return 0;
     close();
     return -2;
+  }
+  if (pageMap == nullptr && firstSlotInMemory == 0 && recordsPerPage < capacity) {
+    // Nothing was written out yet: the page in memory may still grow to
+    // what open would have chosen for this capacity.
+    const long limit = memLimit > 0 ? memLimit : cvDefaultPageLimit;
+    const long wanted = std::max(1L, std::min(capacity, limit / recordSize));
+    if (wanted > recordsPerPage) {
+      const size_t bytes = static_cast<size_t>(wanted * recordSize);
+      char* grown = static_cast<char*>(pcvPageAllocator != nullptr ? pcvPageAllocator(bytes)
+                                                                    : std::calloc(bytes, 1));
+      if (grown != nullptr) {  // else the page stays as it is
+        std::memcpy(grown, pageMemory, static_cast<size_t>(pageSize));
+        std::free(pageMemory);
+        pageMemory = grown;
+        recordsPerPage = wanted;
+        pageSize = wanted * recordSize;
+        lastSlotInMemory = wanted - 1;
+      }
+    }
   }
   nbPages = (capacity - 1) / recordsPerPage + 1;
   return 0;
@@ -359,7 +377,7 @@ short KRORecordBuffer::writeOutPage() const {
     return reportFileError();
   }
   Page& p = (*pageMap)[static_cast<size_t>(k)];
-  if (aheadPage_ == k) aheadPage_ = -1;
+  aheadOf(k) = ReadAhead();
   p.firstSlot = firstSlotInMemory;
   p.lastSlot = lastSlotInMemory;
   if (p.fileName == nullptr) {
@@ -408,13 +426,37 @@ char* KRORecordBuffer::recordInMemory(long slot, short& rc) const {
   return pageMemory + (slot - firstSlotInMemory) * recordSize;
 }
 
+KRORecordBuffer::ReadAhead& KRORecordBuffer::aheadOf(long k) const {
+  if (static_cast<long>(aheads_.size()) <= k) aheads_.resize(static_cast<size_t>(k) + 1);
+  return aheads_[static_cast<size_t>(k)];
+}
+
+namespace {
+
+// Moves want bytes between buffer and file at offset; the bytes moved.
+size_t transferAt(int fd, char* buffer, size_t want, off_t offset, int write) {
+  size_t done = 0;
+  errno = 0;
+  while (done < want) {
+    ssize_t n = write ? ::pwrite(fd, buffer + done, want - done, offset + static_cast<off_t>(done))
+                      : ::pread(fd, buffer + done, want - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
 short KRORecordBuffer::transferInPlace(long slot, char* record, int write) const {
   const long k = slot / recordsPerPage;
   const size_t size = static_cast<size_t>(recordSize);
-  const bool inBlock = aheadPage_ == k && slot >= aheadFirst_ && slot < aheadFirst_ + aheadCount_;
+  ReadAhead& ahead = aheadOf(k);
+  const bool inBlock = slot >= ahead.first && slot < ahead.first + ahead.count;
   if (!write && inBlock) {
-    std::memcpy(record, readAhead_.data() + (slot - aheadFirst_) * recordSize, size);
-    lastInPlace_ = slot;
+    std::memcpy(record, ahead.data.data() + (slot - ahead.first) * recordSize, size);
+    ahead.last = slot;
     return 0;
   }
   FILE* f = pageFile(k);
@@ -422,44 +464,160 @@ short KRORecordBuffer::transferInPlace(long slot, char* record, int write) const
   pageStream = f;
   // Records go straight to and from the file at their offsets: the page
   // stream's own buffer is never used for reading, so it holds nothing
-  // stale. A read that follows the previous one reads ahead a block of the
-  // page, so that a scan in slot order reads each page once.
+  // stale. A read next to the previous one of the same page reads a block
+  // of the page ahead in that direction, so that a scan in slot order (or
+  // in reverse) reads each page once.
   const int fd = ::fileno(f);
   const long inPage = slot - k * recordsPerPage;
   char* target = record;
   size_t want = size;
+  long from = inPage;
   if (write) {
-    if (inBlock) std::memcpy(readAhead_.data() + (slot - aheadFirst_) * recordSize, record, size);
-  } else if (slot == lastInPlace_ + 1 && inPage > 0) {
-    long n = std::min(kReadAheadBytes / recordSize, recordsPerPage - inPage);
+    if (inBlock) std::memcpy(ahead.data.data() + (slot - ahead.first) * recordSize, record, size);
+  } else if ((slot == ahead.last + 1 && inPage > 0) ||
+             (slot == ahead.last - 1 && inPage < recordsPerPage - 1)) {
+    const bool forward = slot == ahead.last + 1;
+    long n = std::min(kReadAheadBytes / recordSize, forward ? recordsPerPage - inPage : inPage + 1);
     if (n > 1) {
-      readAhead_.resize(static_cast<size_t>(n * recordSize));
-      aheadPage_ = -1;
-      target = readAhead_.data();
+      ahead.data.resize(static_cast<size_t>(n * recordSize));
+      ahead.count = 0;
+      target = ahead.data.data();
       want = static_cast<size_t>(n * recordSize);
+      if (!forward) from = inPage - n + 1;
     }
   }
-  const off_t offset = static_cast<off_t>(inPage) * recordSize;
-  size_t done = 0;
-  errno = 0;
-  while (done < want) {
-    ssize_t n = write ? ::pwrite(fd, target + done, want - done, offset + static_cast<off_t>(done))
-                      : ::pread(fd, target + done, want - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  const off_t offset = static_cast<off_t>(from) * recordSize;
+  const size_t done = transferAt(fd, target, want, offset, write);
   if (done < want) {
     recordShortTransfer(recordSize, done < size ? done : size, write);
     return reportFileError();
   }
   if (target != record) {
-    aheadPage_ = k;
-    aheadFirst_ = slot;
-    aheadCount_ = static_cast<long>(want / size);
-    std::memcpy(record, target, size);
+    ahead.first = k * recordsPerPage + from;
+    ahead.count = static_cast<long>(want / size);
+    std::memcpy(record, target + (slot - ahead.first) * recordSize, size);
   }
-  lastInPlace_ = write ? -2 : slot;
+  ahead.last = write ? -2 : slot;
+  return 0;
+}
+
+short KRORecordBuffer::readWholePage(long k) const {
+  FILE* f = pageFile(k);
+  if (f == nullptr) return reportFileError();
+  const size_t want = static_cast<size_t>(pageSize);
+  const size_t done = transferAt(::fileno(f), pageMemory, want, 0, 0);
+  if (done < want) {
+    recordShortTransfer(recordSize, done < static_cast<size_t>(recordSize) ? done : recordSize, 0);
+    return reportFileError();
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr uint32_t kMoved = UINT32_MAX;
+
+// Puts record from[j] of page at j for j = 0 .. m - 1 (from: a permutation
+// of 0 .. m - 1, used up) by following its cycles; tmp holds one record.
+void permuteRecords(char* page, uint32_t* from, long m, long size, char* tmp) {
+  const size_t bytes = static_cast<size_t>(size);
+  for (long j = 0; j < m; ++j) {
+    if (from[j] == kMoved) continue;
+    if (from[j] == static_cast<uint32_t>(j)) {
+      from[j] = kMoved;
+      continue;
+    }
+    std::memcpy(tmp, page + j * size, bytes);
+    long at = j;
+    for (;;) {
+      const long source = from[at];
+      from[at] = kMoved;
+      if (source == j) {
+        std::memcpy(page + at * size, tmp, bytes);
+        break;
+      }
+      std::memcpy(page + at * size, page + source * size, bytes);
+      at = source;
+    }
+  }
+}
+
+}  // namespace
+
+short KRORecordBuffer::regroup(long n, long* slots, size_t stride) {
+  if (n <= 0 || slots == nullptr) return 0;
+  auto entry = [slots, stride](long i) -> long& {
+    return *reinterpret_cast<long*>(reinterpret_cast<char*>(slots) + static_cast<size_t>(i) * stride);
+  };
+  if (n > capacity) {
+    return KROMsg::getInstance()->iexception(-2, 0, 2540, decimal(n - 1).c_str(),
+                                             decimal(capacity).c_str());
+  }
+  std::vector<uint32_t> seen(static_cast<size_t>((n + 31) / 32), 0);
+  for (long i = 0; i < n; ++i) {
+    const long s = entry(i);
+    if (s < 0 || s >= n)
+      return KROMsg::getInstance()->iexception(-2, 0, 2540, decimal(s).c_str(), decimal(n).c_str());
+    uint32_t& word = seen[static_cast<size_t>(s / 32)];
+    const uint32_t bit = 1u << (s % 32);
+    if ((word & bit) != 0 || !isAvailable(s)) return -2;
+    word |= bit;
+  }
+  // Records in memory only, or no page layout an offset of 32 bits can
+  // index: reading at random is what it is.
+  if (recordSize == 0 || pageMap == nullptr || recordsPerPage < 1 ||
+      recordsPerPage >= static_cast<long>(kMoved))
+    return 0;
+  const long P = recordsPerPage;
+  const long pages = (n - 1) / P + 1;
+  // The page in memory keeps its order: its records are read from memory
+  // at no cost in any order. It goes to its file while the other pages pass
+  // through the page memory, and is read back at the end.
+  const long kept = lastSlotInMemory >= firstSlotInMemory && firstSlotInMemory / P < pages
+                        ? firstSlotInMemory / P
+                        : -1;
+  if (pages == 1 && kept == 0) return 0;
+  // from[new slot] = the record's offset in its page before; the pages are
+  // full but the last, so the new slots of page k are those it held.
+  std::vector<uint32_t> from(static_cast<size_t>(n));
+  std::vector<long> placed(static_cast<size_t>(pages), 0);
+  for (long i = 0; i < n; ++i) {
+    long& s = entry(i);
+    const long k = s / P;
+    if (k == kept) continue;
+    const long to = k * P + placed[static_cast<size_t>(k)]++;
+    from[static_cast<size_t>(to)] = static_cast<uint32_t>(s - k * P);
+    s = to;
+  }
+  for (long k = 0; k < pages; ++k) {
+    if (k == kept) continue;
+    if ((*pageMap).size() <= static_cast<size_t>(k) ||
+        (*pageMap)[static_cast<size_t>(k)].fileName == nullptr)
+      return -2;  // records of a page that was never kept: cannot happen
+    if (pageChanged && writeOutPage() != 0) return -2;
+    const long first = k * P;
+    firstSlotInMemory = first;
+    lastSlotInMemory = first + P - 1;
+    pageChanged = 0;
+    aheadOf(k) = ReadAhead();
+    if (readWholePage(k) != 0) {
+      lastSlotInMemory = firstSlotInMemory - 1;  // the memory holds no page now
+      return -2;
+    }
+    permuteRecords(pageMemory, from.data() + first, std::min(P, n - first), recordSize,
+                   scratch_.data());
+    pageChanged = 1;
+  }
+  if (kept >= 0) {
+    if (pageChanged && writeOutPage() != 0) return -2;
+    firstSlotInMemory = kept * P;
+    lastSlotInMemory = firstSlotInMemory + P - 1;
+    pageChanged = 0;
+    if (readWholePage(kept) != 0) {
+      lastSlotInMemory = firstSlotInMemory - 1;
+      return -2;
+    }
+  }
   return 0;
 }
 

@@ -20,7 +20,8 @@
 // and without a limit it never exceeds cvDefaultPageLimit (64 MiB): P is
 // then limit / record size, at least 1. When the page memory cannot be had,
 // P is halved and the allocation tried again, until P falls below 1 or the
-// capacity exceeds 1000 pages. The capacity is only a count: the page memory
+// capacity exceeds 1000 pages. A raised capacity lets P grow the same way
+// until the first page is written out. The capacity is only a count: the page memory
 // is one page, and the availability bitmap and the page map grow with the
 // slots stored and the pages written.
 //
@@ -30,7 +31,10 @@
 // page that never had a file is needed; that page then becomes the page in
 // memory. A slot of a page that has a file is read or written in place, one
 // record at its offset, and the page in memory stays, so that records in
-// random order cost one record transfer each, not a page swap.
+// random order cost one record transfer each, not a page swap. regroup
+// puts the records of every page in an order asked for (a sort's order), so
+// that they are then read front to back or back to front, a block of the
+// page file at a time.
 //
 // Ownership: the field list is borrowed and must outlive the buffer (as must
 // the fields); the buffer owns its memory, page files and names. A buffer is
@@ -103,10 +107,25 @@ class KRORecordBuffer {
   // Directory of the page files (copied; null or empty: the default
   // temporary directory).
   void setTempSpaceDirectory(const char* directory);
-  // Raises the capacity of a buffer, open or not: P stays, the new slots are
-  // free. A capacity not above the current one changes nothing. 0, or the
-  // code of allocating the page when the buffer was open with capacity 0.
+  // Raises the capacity of a buffer, open or not; the new slots are free. A
+  // capacity not above the current one changes nothing. While no page was
+  // written out, the page in memory grows towards the P that open would
+  // choose for the new capacity (it stays as it is when the larger page
+  // cannot be had); after that P stays. 0, or the code of allocating the
+  // page when the buffer was open with capacity 0.
   short raiseCapacity(long newCapacity);
+  // Moves the records within their pages into a given order. slots[i * stride
+  // bytes] for i = 0 .. n - 1 lists the slots 0 .. n - 1, each once, all
+  // available; afterwards the record listed at i is in slot k*P + j, k its
+  // page and j the number of entries before i in the same page, and that
+  // slot replaces the entry. Reading the new slots in list order (or in
+  // reverse) reads every page file front to back (back to front). The
+  // records of the page in memory stay where they are (they are read from
+  // memory in any order), so nothing moves when no page has a file. 0; -2 with 2540 for an entry
+  // outside 0 .. n - 1 or n above the capacity, -2 for a slot listed twice
+  // or not available (nothing moved then); a page file that fails gives the
+  // file error and -2, and the records are then not whole.
+  short regroup(long n, long* slots, size_t stride);
 
   // ---- Records ------------------------------------------------------------
   // fields: the list whose values are stored or set, laid out as the
@@ -187,6 +206,8 @@ class KRORecordBuffer {
   // The open stream of page k's file (opened when needed), or null.
   FILE* pageFile(long k) const;
   short transferInPlace(long slot, char* record, int write) const;
+  // Reads the whole file of page k into the page memory.
+  short readWholePage(long k) const;
   short reportFileError() const;
   void releasePages() const;
 
@@ -196,12 +217,17 @@ class KRORecordBuffer {
   long bitmapWords_ = 0;
   mutable std::vector<long> openPages_;  // pages whose stream is open, oldest first
   mutable size_t nextToClose_ = 0;
-  // Records of one page file read ahead: page, first slot, count.
-  mutable std::vector<char> readAhead_;
-  mutable long aheadPage_ = -1;
-  mutable long aheadFirst_ = 0;
-  mutable long aheadCount_ = 0;
-  mutable long lastInPlace_ = -2;  // slot of the last read in place
+  // Per page file: records read ahead (first slot, count) and the slot of
+  // the last read in place (-2: none), so that scans of several pages at
+  // once, forward or backward, read each page a block at a time.
+  struct ReadAhead {
+    std::vector<char> data;
+    long first = 0;
+    long count = 0;
+    long last = -2;
+  };
+  ReadAhead& aheadOf(long k) const;
+  mutable std::vector<ReadAhead> aheads_;
 };
 
 // The slots as a ring that keeps the last `capacity` records: once it is

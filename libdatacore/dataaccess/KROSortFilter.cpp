@@ -439,7 +439,14 @@ short KROSortFilter::memoRecord() {
 
 void KROSortFilter::sortRecValues() {
   if (firstKey != nullptr && keyArray != nullptr && !keysSorted) {
-    withKeyArray([](auto& keys) { KROSquickSortTI(keys.elements, 0, keys.count - 1); });
+    withKeyArray([this](auto& keys) {
+      KROSquickSortTI(keys.elements, 0, keys.count - 1);
+      // Records that went to page files are regrouped in key order, so that
+      // they are read back a block at a time instead of one read each.
+      if (recordBuffer != nullptr && keys.count > 0 && keys.count == recordsStored &&
+          recordBuffer->regroup(keys.count, &keys.elements[0].slot, sizeof *keys.elements) < 0)
+        bufferError_ = 1;
+    });
     cursor = firstAscending ? 0 : recordsStored - 1;
   }
   keysSorted = 1;
@@ -472,7 +479,7 @@ long KROSortFilter::slotAt(long position) {
 }
 
 int KROSortFilter::getNextFromBuffer() {
-  if (recordBuffer == nullptr || cursor < 0 || cursor >= recordsStored) return 0;
+  if (recordBuffer == nullptr || bufferError_ || cursor < 0 || cursor >= recordsStored) return 0;
   const long slot = slotAt(cursor);
   if (slot < 0 || recordBuffer->retrieveRecord(slot, recordFields) < 0) {
     bufferError_ = 1;

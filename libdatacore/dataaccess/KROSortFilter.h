@@ -148,7 +148,10 @@ class KROSortFilter {
   void completeSort();
   int sortIsComplete() const;
   // Sorts the key records once and puts the cursor on the first one to
-  // deliver; the keys-sorted flag is then set (also without a key).
+  // deliver; the keys-sorted flag is then set (also without a key). Records
+  // in page files are regrouped in key order (the key records' slots
+  // follow); when that fails bufferFailed() says so and nothing is
+  // delivered.
   void sortRecValues();
   // Sorts each value array once; the values-sorted flag is then set.
   void sortValues();

@@ -394,3 +394,121 @@ TEST_F(KRORecordBufferTest, PageFileGoesWhenASignalEndsTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slots of a list of key-record-like entries, as regroup reads them.
+struct Entry {
+  double key;
+  long slot;
+};
+
+}  // namespace
+
+TEST_F(KRORecordBufferTest, RegroupPutsPagesInTheAskedOrderAndReadsBothWays) {
+  // 130 records of 20 bytes in 1 KB pages of 51: pages 0 and 1 in files,
+  // page 2 (28 records) in memory.
+  KRORecordBuffer buffer(&r.list, 130);
+  buffer.limitMemSizeKB(1);
+  buffer.setTempSpaceDirectory(dir.path().c_str());
+  ASSERT_EQ(0, buffer.open());
+  for (long s = 0; s < 130; ++s) {
+    r.set(s);
+    ASSERT_EQ(0, buffer.storeRecord(s, &r.list));
+  }
+  std::vector<long> order(130);
+  std::iota(order.begin(), order.end(), 0L);
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  std::vector<Entry> entries;
+  for (long s : order) entries.push_back({0.0, s});
+  ASSERT_EQ(0, buffer.regroup(130, &entries[0].slot, sizeof(Entry)));
+
+  std::vector<long> seenInPage(3, 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const long page = order[i] / 51;
+    ASSERT_EQ(page, entries[i].slot / 51);  // a record stays in its page
+    if (page == 2) {
+      EXPECT_EQ(order[i], entries[i].slot);  // the page in memory keeps its order
+    } else {
+      EXPECT_EQ(page * 51 + seenInPage[page]++, entries[i].slot);
+    }
+  }
+  for (int backward : {0, 1, 0}) {
+    SCOPED_TRACE(backward);
+    std::vector<long> got;
+    for (size_t j = 0; j < entries.size(); ++j) {
+      const size_t i = backward ? entries.size() - 1 - j : j;
+      ASSERT_EQ(0, buffer.retrieveRecord(entries[i].slot, &r.list));
+      got.push_back(r.get());
+    }
+    if (backward) std::reverse(got.begin(), got.end());
+    EXPECT_EQ(order, got);
+  }
+  // Records stored afterwards land as usual.
+  r.set(200);
+  ASSERT_EQ(0, buffer.storeRecord(entries[5].slot, &r.list));
+  ASSERT_EQ(0, buffer.retrieveRecord(entries[5].slot, &r.list));
+  EXPECT_EQ(200, r.get());
+}
+
+TEST_F(KRORecordBufferTest, RegroupRefusesAWrongListAndMovesNothing) {
+  KRORecordBuffer buffer(&r.list, 130);
+  buffer.limitMemSizeKB(1);
+  buffer.setTempSpaceDirectory(dir.path().c_str());
+  ASSERT_EQ(0, buffer.open());
+  for (long s = 0; s < 120; ++s) {
+    r.set(s);
+    ASSERT_EQ(0, buffer.storeRecord(s, &r.list));
+  }
+  struct Case {
+    long n;
+    std::vector<long> change;  // {index, slot}
+    int message;
+  };
+  const std::vector<Case> cases = {
+      {120, {3, 4}, 0},      // slot 4 twice
+      {120, {0, 120}, 2540},  // outside 0 .. n - 1
+      {121, {}, 0},           // slot 120 holds no record
+      {131, {}, 2540},        // more than the capacity
+  };
+  for (const Case& c : cases) {
+    std::vector<Entry> entries;
+    for (long s = c.n - 1; s >= 0; --s) entries.push_back({0.0, s});
+    if (!c.change.empty()) entries[static_cast<size_t>(c.change[0])].slot = c.change[1];
+    const std::vector<Entry> before = entries;
+    EXPECT_EQ(-2, buffer.regroup(c.n, &entries[0].slot, sizeof(Entry)));
+    std::string text = messages.take();
+    EXPECT_EQ(c.message ? std::vector<long>{c.message} : std::vector<long>{},
+              KROTestMessages::numbers(text));
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(before[i].slot, entries[i].slot);
+  }
+  for (long s = 0; s < 120; ++s) {
+    ASSERT_EQ(0, buffer.retrieveRecord(s, &r.list));
+    EXPECT_EQ(s, r.get());
+  }
+}
+
+TEST_F(KRORecordBufferTest, RaisedCapacityGrowsThePageUntilOneIsWritten) {
+  KRORecordBuffer buffer(&r.list, 10);
+  buffer.limitMemSizeKB(1);
+  buffer.setTempSpaceDirectory(dir.path().c_str());
+  ASSERT_EQ(0, buffer.open());
+  EXPECT_EQ(10, buffer.recordsPerPage);
+  for (long s = 0; s < 10; ++s) {
+    r.set(s);
+    ASSERT_EQ(0, buffer.storeRecord(s, &r.list));
+  }
+  ASSERT_EQ(0, buffer.raiseCapacity(20));
+  EXPECT_EQ(20, buffer.recordsPerPage);
+  ASSERT_EQ(0, buffer.raiseCapacity(400));
+  EXPECT_EQ(51, buffer.recordsPerPage);  // the 1 KB limit
+  for (long s = 10; s < 400; ++s) {
+    r.set(s);
+    ASSERT_EQ(0, buffer.storeRecord(s, &r.list));
+  }
+  EXPECT_EQ(7u, pageFiles(dir.path()).size());  // pages 0 .. 6; page 7 in memory
+  std::unique_ptr<KRORecBufCursor> cursor(buffer.newCursor());
+  std::vector<long> expected(400);
+  std::iota(expected.begin(), expected.end(), 0L);
+  EXPECT_EQ(expected, drain(cursor.get(), r));
+}
