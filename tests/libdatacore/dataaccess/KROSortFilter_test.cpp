@@ -14,8 +14,10 @@
 
 #include "libdatacore/dataaccess/KRODataInput.h"
 #include "libdatacore/dataaccess/KROOutSortFilter.h"
+#include "libdatacore/dataaccess/KRORecordBuffer.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
+#include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
 
 namespace {
@@ -117,6 +119,99 @@ TEST(KROSortFilterRecordSort, PairsCompareTheFirstKeyThenTheSecond) {
 
 // A sink that keeps what reaches it: the key and text of each record, and
 // which calls came.
+// Records through the sorting core with the record buffer's pages limited
+// to 1 KB (limited) or in memory: record i has key (i * 37) % 50 (many
+// ties), text "t" + (i * 11) % 5 and id i; 20 bytes a record, 51 a page.
+class PagedSort {
+ public:
+  PagedSort() {
+    key.allValuesValid = id.allValuesValid = 0;
+    for (int i = 0; i < 5; ++i) texts.push_back("t" + std::to_string(i));
+  }
+  static double keyOf(long i) { return static_cast<double>((i * 37) % 50); }
+  const std::string& textOf(long i) const { return texts[static_cast<size_t>((i * 11) % 5)]; }
+
+  // The ids delivered by a full pass and then by a pass that skips every
+  // other record, after n records were stored under `announced`.
+  std::vector<long> run(bool limited, bool twoKeys, int direction, long announced, long n) {
+    KROSortFilter f;
+    if (twoKeys) {
+      f.setSortKey(&text, direction);
+      f.setSortKey2(&key, 0);
+    } else {
+      f.setSortKey(&key, direction);
+    }
+    f.recordFields = new KROArray<KROField*>(nullptr, 3);
+    f.recordFields->addAsLast(&key);
+    f.recordFields->addAsLast(&text);
+    f.recordFields->addAsLast(&id);
+    if (limited) {
+      f.recordBuffer = new KRORecordBuffer(f.recordFields, announced);
+      f.recordBuffer->limitMemSizeKB(1);
+      f.recordBuffer->setTempSpaceDirectory(dir.path().c_str());
+      EXPECT_EQ(0, f.recordBuffer->open());
+    }
+    EXPECT_EQ(0, f.allocateBuffer(announced));
+    for (long i = 0; i < n; ++i) {
+      key.value = keyOf(i);
+      key.valid = 1;
+      text.setValue(textOf(i).c_str());
+      id.value = static_cast<double>(i);
+      id.valid = 1;
+      EXPECT_EQ(0, f.memoRecord());
+    }
+    f.completeSort();
+    std::vector<long> out;
+    for (int pass = 0; pass < 2; ++pass) {
+      f.initCursorOnBuffer();
+      while (f.getNextFromBuffer()) {
+        const long i = static_cast<long>(id.value);
+        EXPECT_EQ(keyOf(i), key.value) << i;
+        EXPECT_EQ(textOf(i), text.getStringValue()) << i;
+        out.push_back(i);
+        if (pass == 1) f.cursor += f.firstAscending ? 1 : -1;  // as a skip does
+      }
+    }
+    EXPECT_FALSE(f.bufferFailed());
+    if (limited) {
+      EXPECT_EQ(51, f.recordBuffer->recordsPerPage);
+    }
+    return out;
+  }
+
+  KROTestTempDir dir{"kropagedsort"};
+  KRONumericField key{"K", 10, KRO_FIELD_CONTINUOUS};
+  KROCategoricalField text{"T", 10, KRO_FIELD_CATEGORICAL};
+  KRONumericField id{"I", 10, KRO_FIELD_CONTINUOUS};
+  std::vector<std::string> texts;
+};
+
+TEST(KROSortFilterRecordSort, RecordsInPageFilesComeBackInTheOrderOfRecordsInMemory) {
+  KROTestMessages msgs;
+  PagedSort sort;
+  struct Case {
+    bool twoKeys;
+    int direction;
+    long announced;
+  };
+  // 600 records make 12 pages; 10 announced makes the buffer grow.
+  for (const Case& c : std::vector<Case>{{false, 0, 600}, {false, 1, 600}, {true, 0, 10}, {true, 1, 600}}) {
+    SCOPED_TRACE(testing::Message() << c.twoKeys << " " << c.direction << " " << c.announced);
+    const std::vector<long> paged = sort.run(true, c.twoKeys, c.direction, c.announced, 600);
+    const std::vector<long> inMemory = sort.run(false, c.twoKeys, c.direction, c.announced, 600);
+    ASSERT_EQ(900u, paged.size());
+    EXPECT_EQ(inMemory, paged);
+    // Keys in order over the full pass.
+    for (size_t j = 1; j < 600; ++j) {
+      const long a = paged[j - 1], b = paged[j];
+      const auto ka = std::make_pair(c.twoKeys ? sort.textOf(a) : "", PagedSort::keyOf(a));
+      const auto kb = std::make_pair(c.twoKeys ? sort.textOf(b) : "", PagedSort::keyOf(b));
+      EXPECT_TRUE(c.direction == 0 ? !(kb < ka) : !(ka < kb)) << j;
+    }
+  }
+  EXPECT_EQ("", msgs.take());
+}
+
 class RecordingSink : public KRODataOutput {
  public:
   RecordingSink(const KRONumericField* k, const KROCategoricalField* c) : key(k), text(c) {}
