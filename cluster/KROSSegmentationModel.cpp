@@ -8,6 +8,7 @@
 #include "cluster/KROSimilarityMatrix.h"
 #include "cluster/KROTriangularMatrix.h"
 #include "cluster/kroGaussSimilarity.h"
+#include "libdatacore/results/KRODClusteringResult.h"
 #include "libdatacore/datamodel/KROField.h"
 #include "libdatacore/foundation/KROMsg.h"
 
@@ -109,6 +110,10 @@ KROSSegmentationModel::KROSSegmentationModel(short& rc, KRO_UseMode useMode_)
       qualityMeasure(3060),
       qualityValue(0.0),
       statusInfoMessage(0),
+      catListPositions(nullptr),
+      discNumListPositions(nullptr),
+      discNumUnitPositions(nullptr),
+      contListPositions(nullptr),
       segmentGrowth(nullptr),
       segmentLoss(nullptr) {
   segments = new KROArray<KROSSegment*>(nullptr, 100);
@@ -160,8 +165,13 @@ KROSSegmentationModel::~KROSSegmentationModel() {
   delete catWeightingTypes;
   delete discNumWeightingTypes;
   delete contWeightingTypes;
+  delete catListPositions;
+  delete discNumListPositions;
+  delete discNumUnitPositions;
+  delete contListPositions;
   delete segmentGrowth;
   delete segmentLoss;
+  delete exportResult;
 }
 
 short KROSSegmentationModel::getFieldWeightings(KROArray<double>*& cont, KROArray<double>*& discNum,

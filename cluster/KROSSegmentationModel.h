@@ -112,6 +112,55 @@ class KROSSegmentationModel {
   // such weights is left as it is.
   void addWeightsToSimilarityMatrices();
 
+  // ---- Loading a stored model -------------------------------------------------
+  // A loaded model's fields point into the clustering result, which must
+  // live as long as the model.
+
+  // Reads the legacy model file fileName (the clustering result, then from
+  // version 6.2 on the similarity-matrix section) and builds the model from
+  // it; with complete set, the completion measures too. On success result
+  // is the clustering result, which the caller owns. 0, 1 after a warning,
+  // or the negative code of the first failure (result then not written).
+  short loadModelV6(const char* fileName, KRODClusteringResult*& result, int complete);
+  // Reads the clustering result (from inputFileName; a model without a file
+  // name has no document reader yet: 3112 and -2) and takes from it the
+  // fields, the outlier treatment, the similarity-matrix section, distance
+  // units, field weights and weighting types. The second argument is not
+  // read. 0, 1 after 3106, 3147, 3148, 3150 or 3151, or -2 with 3112.
+  short readResultStatistics(KRODClusteringResult*& result, int unused);
+  // Builds everything else from the read result: score buckets, distance
+  // matrices and integral tables, value similarities, value weights, one
+  // segment per application cluster, statistics arrays and the global
+  // segment. The code of the segment construction.
+  short loadModelFromResult(KRODClusteringResult* result);
+  // The six field arrays anew from the result's discrete and numeric lists
+  // by type and usage, in list order. 0.
+  short loadAllFieldsFromResult(KRODClusteringResult* result);
+  // valueMappingFlags and valueMappings from the result's similarity tables
+  // (table k belongs to the k-th active discrete field); a table of a
+  // discrete numeric field overwrites the lower triangle of its distance
+  // matrix.
+  void readValueMapping(KRODClusteringResult* result);
+  // The value weight objects of the active fields by their weighting types
+  // (type 0: none).
+  void calculateValueWeights();
+  // One segment per application cluster from the cluster's statistics of
+  // the model's fields; a cluster's frequency, when not negative, is the
+  // segment's member count. 3113 for a field the result does not list.
+  short buildSegments(KRODClusteringResult* result);
+  // The stored passes (+ 1) and accuracy, the segment similarity matrices,
+  // the model's Condorcet value, the result's type and name. 0.
+  short completeModel(KRODClusteringResult* result);
+
+  // The position in a per-field list of the clustering result (field
+  // weights, weighting types, distance units) of the field at `position`
+  // of the result's field list of that kind, `activeBefore` of the fields
+  // before it being active: a legacy file lists every field of the result's
+  // list (the discrete distance units every discrete numeric field), a
+  // document only the active ones. For the discrete distance units position
+  // and activeBefore count discrete numeric fields only.
+  long resultListPosition(long position, long activeBefore) const;
+
   // ---- Completion measures ------------------------------------------------
 
   // The members of first scored against second as records, weighted by the
@@ -254,6 +303,14 @@ class KROSSegmentationModel {
   long qualityMeasure;
   double qualityValue;
   long statusInfoMessage;
+
+  // ---- Positions of the active fields in the result's per-field lists -------
+  // Made by loadAllFieldsFromResult (resultListPosition); one entry per
+  // active field of the kind, in field order; owned.
+  KROArray<long>* catListPositions;      // discrete field weights and types
+  KROArray<long>* discNumListPositions;  // discrete field weights and types
+  KROArray<long>* discNumUnitPositions;  // discrete distance units
+  KROArray<long>* contListPositions;     // continuous weights, types and units
 
   // ---- Mining run only (null for a model made for application) -----------
   KROArray<long>* segmentGrowth;  // records added per segment; owned
