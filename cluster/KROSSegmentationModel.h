@@ -23,6 +23,7 @@
 #include "libdatacore/foundation/KROArray.h"
 #include "libdatacore/foundation/KRODMemData.h"
 #include "libdatacore/results/KRO_OutlierTreatment.h"
+#include "libdatacore/results/KRO_ClusterUseMode.h"
 #include "libdatacore/results/KRO_ResultType.h"
 #include "libdatacore/results/KRO_UseMode.h"
 #include "libdatacore/results/KRO_WeightingType.h"
@@ -30,6 +31,7 @@
 class KROCategoricalField;
 class KROContinuousStatistics;
 class KRODClusteringResult;
+class KRODNormalizedField;
 class KRODiscreteStatistics;
 class KROField;
 class KROLangContext;
@@ -160,6 +162,42 @@ class KROSSegmentationModel {
   // document only the active ones. For the discrete distance units position
   // and activeBefore count discrete numeric fields only.
   long resultListPosition(long position, long activeBefore) const;
+
+  // ---- Export to a PMML document -------------------------------------------------
+
+  // Writes the model as a PMML ClusteringModel document to outputFile: a
+  // clustering result made from the model (initResult, then the clusters
+  // for application and the rest) written by the result's PMML writer. On
+  // failure the file is left as it was. 0, 1 after a warning, or the
+  // negative code of the first failure (2023: the file cannot be written;
+  // 2079: a model of 0 passes).
+  short saveModelXML(const char* outputFile);
+  // exportResult anew: the model's fields (numeric: active continuous, then
+  // supplementary; discrete: active discrete numeric, active categorical,
+  // supplementary discrete numeric, supplementary categorical), the outlier
+  // treatment and the center fields.
+  short initResult();
+  // One cluster of use mode `mode` per segment that is not left out (a
+  // segment without members, or in scoring mode 1 one whose count did not
+  // change since its last reset; segmentOmitted is then 1), named by the
+  // segment's index, with its statistics, Condorcet values and center
+  // vector; the model-level Condorcet values of the fields from the global
+  // segment. The code of the last cluster made (0 without one).
+  short copySegmentsInResult(KRO_ClusterUseMode mode);
+  // Mining settings, passes (passNumber - 1), the cluster similarities (only
+  // when no segment was left out), distance units, field weights and value
+  // weighting types (when on), the model's Condorcet value and the section's
+  // similarity matrices (lent); then the document.
+  short copyRestInResult();
+  // The components of a center vector as normalized fields: per active
+  // continuous field its range in the global segment onto 0 .. 1, per
+  // discrete numeric field the range of its values, per categorical field
+  // one indicator per value. The caller owns the list and its fields.
+  KROArray<KRODNormalizedField*>* calculateCenterFields();
+  // The segment's center in the order of calculateCenterFields: continuous
+  // means, discrete numeric mean values, categorical shares of each value.
+  // The caller owns the array.
+  KROArray<double>* calculateCenterVector(KROSSegment* segment);
 
   // ---- Completion measures ------------------------------------------------
 

@@ -1,0 +1,63 @@
+#include <sys/stat.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "cluster/KROSSegmentationModel.h"
+#include "cluster/kroDemogrCluster.h"
+#include "libdatacore/foundation/KROMsg.h"
+#include "libdatacore/results/KRODClusteringResult.h"
+
+namespace {
+
+// True when both names lead to the same file (also through a link).
+bool sameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (a == nullptr || b == nullptr || stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+short convert(const char* inputFile, const char* outputFile,
+              std::unique_ptr<KROSSegmentationModel>& model,
+              std::unique_ptr<KRODClusteringResult>& result) {
+  // Writing the document over its own model file would lose the model.
+  if (sameFile(inputFile, outputFile))
+    return KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2023, outputFile);
+  short rc = 0;
+  model.reset(new KROSSegmentationModel(rc, KRO_USE_APPLICATION));
+  if (rc < 0) return rc;
+  KRODClusteringResult* read = nullptr;
+  rc = KROMsg::combineRc(rc, model->loadModelV6(inputFile, read, 1));
+  result.reset(read);
+  if (rc < 0) return rc;
+  return KROMsg::combineRc(rc, model->saveModelXML(outputFile));
+}
+
+}  // namespace
+
+// No exception leaves the exported function: its callers may be C code.
+extern "C" short kroDemogrClusterConvertV6XML(const char* inputFile, const char* outputFile) {
+  std::unique_ptr<KROSSegmentationModel> model;
+  std::unique_ptr<KRODClusteringResult> result;  // the model's fields point into it
+  short rc;
+  try {
+    rc = convert(inputFile, outputFile, model, result);
+  } catch (const KROMemoryException&) {
+    rc = -3;  // the out-of-memory handler has reported 1003
+  } catch (const std::exception& e) {
+    const std::string text = std::string("kroDemogrClusterConvertV6XML: ") + e.what();
+    rc = KROMsg::getInstance()->iexception(-3, KRO_COMP_KERNEL, 2099, text.c_str());
+  } catch (...) {
+    rc = KROMsg::getInstance()->iexception(-3, KRO_COMP_KERNEL, 2099,
+                                           "kroDemogrClusterConvertV6XML: unknown exception");
+  }
+  // The result goes first, then the model, which refers to its fields.
+  try {
+    result.reset();
+    model.reset();
+  } catch (...) {
+    rc = -3;
+  }
+  return rc;
+}
