@@ -9,3 +9,8 @@ if(TARGET cluster_objects)
     endif()
   endforeach()
 endif()
+
+# The program test runs the built segconv.
+if(TARGET cluster_segconv_test)
+  add_dependencies(cluster_segconv_test segconv)
+endif()
