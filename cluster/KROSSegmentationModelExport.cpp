@@ -13,6 +13,7 @@
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROSimilarityMatrix.h"
 #include "cluster/KROTriangularMatrix.h"
+#include "cluster/kroOwned.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRODNormalizedField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
@@ -64,8 +65,7 @@ std::unique_ptr<KROArray<T>> discreteList(const KROArray<T>* discreteNumeric, lo
 }  // namespace
 
 short KROSSegmentationModel::saveModelXML(const char* outputFile) {
-  delete[] outputFileName;
-  outputFileName = kroNewStr(outputFile ? outputFile : "");
+  kroReplaceText(outputFileName, kroNewStr(outputFile ? outputFile : ""));
   short rc = initResult();
   if (rc < 0) return rc;
   rc = KROMsg::combineRc(rc, copySegmentsInResult(KRO_CLUSTER_APPLICATION_ONLY));
@@ -216,15 +216,16 @@ short KROSSegmentationModel::copyRestInResult() {
 
 KROArray<KRODNormalizedField*>* KROSSegmentationModel::calculateCenterFields() {
   const long nCont = elements(activeContFields);
-  auto* fields = new KROArray<KRODNormalizedField*>(nullptr, 2);
+  std::unique_ptr<KROArray<KRODNormalizedField*>, void (*)(KROArray<KRODNormalizedField*>*)>
+      fields(new KROArray<KRODNormalizedField*>(nullptr, 2), releaseWithElements<KRODNormalizedField>);
   for (long i = 0; i < nCont; ++i) {
     const KROSContinuousNumericDistribution* d =
         globalSegment ? globalSegment->activeContinuous->get(i) : nullptr;
-    auto* f = new KRODNormalizedField();
+    auto f = std::make_unique<KRODNormalizedField>();
     f->setField(activeContFields->get(i));
     f->setNumMap(d ? d->minimum : 0.0, 0.0);
     f->setNumMap(d ? d->maximum : 0.0, 1.0);
-    fields->addAsLast(f);
+    kroAppend(*fields, std::move(f));
   }
   for (long i = 0; i < elements(activeDiscNumFields); ++i) {
     const KRONumericField* field = activeDiscNumFields->get(i);
@@ -235,28 +236,28 @@ KROArray<KRODNormalizedField*>* KROSSegmentationModel::calculateCenterFields() {
       if (v == 0 || x < low) low = x;
       if (v == 0 || x > high) high = x;
     }
-    auto* f = new KRODNormalizedField();
+    auto f = std::make_unique<KRODNormalizedField>();
     f->setField(field);
     f->setNumMap(low, 0.0);
     f->setNumMap(high, 1.0);
-    fields->addAsLast(f);
+    kroAppend(*fields, std::move(f));
   }
   for (long i = 0; i < elements(activeCatFields); ++i) {
     const KROCategoricalField* field = activeCatFields->get(i);
     std::unique_ptr<KROArray<char*>, ReleaseTexts> values(field ? field->getAllStringValues()
                                                                 : nullptr);
     for (long v = 0; v < elements(values.get()); ++v) {
-      auto* f = new KRODNormalizedField();
+      auto f = std::make_unique<KRODNormalizedField>();
       f->setField(field);
       f->linkToCategory(values->get(v));
-      fields->addAsLast(f);
+      kroAppend(*fields, std::move(f));
     }
   }
-  return fields;
+  return fields.release();
 }
 
 KROArray<double>* KROSSegmentationModel::calculateCenterVector(KROSSegment* segment) {
-  auto* center = new KROArray<double>(0.0, 2);
+  auto center = std::make_unique<KROArray<double>>(0.0, 2);
   for (long i = 0; i < elements(activeContFields); ++i) {
     const KROSContinuousNumericDistribution* d =
         segment ? segment->activeContinuous->get(i) : nullptr;
@@ -286,5 +287,5 @@ KROArray<double>* KROSSegmentationModel::calculateCenterVector(KROSSegment* segm
       center->addAsLast(total > 0.0 ? c / total : 0.0);
     }
   }
-  return center;
+  return center.release();
 }

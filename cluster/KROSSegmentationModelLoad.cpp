@@ -19,6 +19,7 @@
 #include "cluster/KROSimilarityMatrix.h"
 #include "cluster/KROTriangularMatrix.h"
 #include "cluster/kroModelFields.h"
+#include "cluster/kroOwned.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROMsg.h"
@@ -187,11 +188,9 @@ short readSimilarityMatrices(KROSSegmentationModel& model, std::istream& in, con
     if (list == nullptr)
       list = new KROArray<KROSimilarityMatrix*>(
           nullptr, c >= 0 ? elements(model.activeCatFields) : elements(model.activeDiscNumFields));
-    KROSimilarityMatrix* earlier = list->replaceAtPosition(index, matrix.release());
-    if (earlier != nullptr) {
-      delete earlier;
-      rc = KROMsg::combineRc(rc, reader.malformed(name.c_str()));
-    }
+    const bool twice = list->get(index) != nullptr;
+    kroPut(*list, index, std::move(matrix));
+    if (twice) rc = KROMsg::combineRc(rc, reader.malformed(name.c_str()));
   }
   return rc;
 }
@@ -239,8 +238,7 @@ long KROSSegmentationModel::resultListPosition(long position, long activeBefore)
 
 short KROSSegmentationModel::loadModelV6(const char* fileName, KRODClusteringResult*& result,
                                          int complete) {
-  delete[] inputFileName;
-  inputFileName = kroNewStr(fileName ? fileName : "");
+  kroReplaceText(inputFileName, kroNewStr(fileName ? fileName : ""));
   short rc = readResultStatistics(result, 0);
   if (rc < 0) return rc;
   rc = KROMsg::combineRc(rc, loadModelFromResult(result));
@@ -298,10 +296,8 @@ short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result,
     units = true;
   }
   if (units) {
-    delete discDistanceUnits;
-    delete contDistanceUnits;
-    discDistanceUnits = new KROArray<double>(0.0, nDisc);
-    contDistanceUnits = new KROArray<double>(0.0, nCont);
+    kroReplace(discDistanceUnits, new KROArray<double>(0.0, nDisc));
+    kroReplace(contDistanceUnits, new KROArray<double>(0.0, nCont));
     for (long i = 0; i < nDisc; ++i) {
       double u = discUnits ? discUnits->get(discNumUnitPositions->get(i)) : -1.0;
       if (!usableUnit(u)) {
@@ -334,13 +330,10 @@ short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result,
     const KROArray<double>* cw = r->contFieldWeights;
     if (dw != nullptr || cw != nullptr) {
       fieldWeighting = 1;
-      delete discNumFieldWeights;
-      delete catFieldWeights;
-      delete contFieldWeights;
       // A kind without weights in the result weighs 1.
-      discNumFieldWeights = pick(dw, discNumListPositions, 1.0);
-      catFieldWeights = pick(dw, catListPositions, 1.0);
-      contFieldWeights = pick(cw, contListPositions, 1.0);
+      kroReplace(discNumFieldWeights, pick(dw, discNumListPositions, 1.0));
+      kroReplace(catFieldWeights, pick(dw, catListPositions, 1.0));
+      kroReplace(contFieldWeights, pick(cw, contListPositions, 1.0));
       auto check = [&rc](KROArray<double>* weights, auto* fields) {
         for (long i = 0; i < elements(weights); ++i) {
           const auto* f = fields->get(i);
@@ -356,12 +349,9 @@ short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result,
     const KROArray<KRO_WeightingType>* ct = r->contValueWeightingTypes;
     if (dt != nullptr || ct != nullptr) {
       valueWeighting = 1;
-      delete discNumWeightingTypes;
-      delete catWeightingTypes;
-      delete contWeightingTypes;
-      discNumWeightingTypes = pick(dt, discNumListPositions, KRO_WEIGHTING_NONE);
-      catWeightingTypes = pick(dt, catListPositions, KRO_WEIGHTING_NONE);
-      contWeightingTypes = pick(ct, contListPositions, KRO_WEIGHTING_NONE);
+      kroReplace(discNumWeightingTypes, pick(dt, discNumListPositions, KRO_WEIGHTING_NONE));
+      kroReplace(catWeightingTypes, pick(dt, catListPositions, KRO_WEIGHTING_NONE));
+      kroReplace(contWeightingTypes, pick(ct, contListPositions, KRO_WEIGHTING_NONE));
       for (KROArray<KRO_WeightingType>* types :
            {discNumWeightingTypes, catWeightingTypes, contWeightingTypes})
         for (long i = 0; i < types->numberOfElements(); ++i)
@@ -375,26 +365,16 @@ short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result,
 short KROSSegmentationModel::loadAllFieldsFromResult(KRODClusteringResult* result) {
   const long nDiscrete = elements(result->discreteFields);
   const long nNumeric = elements(result->numericFields);
-  delete activeContFields;
-  delete activeDiscNumFields;
-  delete activeCatFields;
-  delete supplContFields;
-  delete supplDiscNumFields;
-  delete supplCatFields;
-  activeContFields = new KROArray<KRONumericField*>(nullptr, nNumeric);
-  supplContFields = new KROArray<KRONumericField*>(nullptr, nNumeric);
-  activeDiscNumFields = new KROArray<KRONumericField*>(nullptr, nDiscrete);
-  supplDiscNumFields = new KROArray<KRONumericField*>(nullptr, nDiscrete);
-  activeCatFields = new KROArray<KROCategoricalField*>(nullptr, nDiscrete);
-  supplCatFields = new KROArray<KROCategoricalField*>(nullptr, nDiscrete);
-  delete catListPositions;
-  delete discNumListPositions;
-  delete discNumUnitPositions;
-  delete contListPositions;
-  catListPositions = new KROArray<long>(0, nDiscrete);
-  discNumListPositions = new KROArray<long>(0, nDiscrete);
-  discNumUnitPositions = new KROArray<long>(0, nDiscrete);
-  contListPositions = new KROArray<long>(0, nNumeric);
+  kroReplace(activeContFields, new KROArray<KRONumericField*>(nullptr, nNumeric));
+  kroReplace(supplContFields, new KROArray<KRONumericField*>(nullptr, nNumeric));
+  kroReplace(activeDiscNumFields, new KROArray<KRONumericField*>(nullptr, nDiscrete));
+  kroReplace(supplDiscNumFields, new KROArray<KRONumericField*>(nullptr, nDiscrete));
+  kroReplace(activeCatFields, new KROArray<KROCategoricalField*>(nullptr, nDiscrete));
+  kroReplace(supplCatFields, new KROArray<KROCategoricalField*>(nullptr, nDiscrete));
+  kroReplace(catListPositions, new KROArray<long>(0, nDiscrete));
+  kroReplace(discNumListPositions, new KROArray<long>(0, nDiscrete));
+  kroReplace(discNumUnitPositions, new KROArray<long>(0, nDiscrete));
+  kroReplace(contListPositions, new KROArray<long>(0, nNumeric));
 
   // Discrete fields: discrete numeric ones (type 2, and a numeric field not
   // yet classified, type 4, which is no categorical field) and categorical
@@ -465,8 +445,7 @@ short KROSSegmentationModel::loadModelFromResult(KRODClusteringResult* result) {
 
 void KROSSegmentationModel::readValueMapping(KRODClusteringResult* result) {
   const long nCat = elements(activeCatFields);
-  delete valueMappingFlags;
-  valueMappingFlags = new KROArray<int>(0, nCat);
+  kroReplace(valueMappingFlags, new KROArray<int>(0, nCat));
   for (long i = 0; i < nCat; ++i) valueMappingFlags->addAsLast(0);
   releaseWithElements(valueMappings);
   valueMappings = new KROArray<KROTriangularMatrix*>(nullptr, 2);
@@ -485,10 +464,10 @@ void KROSSegmentationModel::readValueMapping(KRODClusteringResult* result) {
     findCatField(field->name, activeCatFields, c);
     if (c >= 0) {
       valueMappingFlags->replaceAtPosition(c, 1);
-      auto* m = new KROTriangularMatrix(n);
+      auto m = std::make_unique<KROTriangularMatrix>(n);
       for (long r = 0; r < n; ++r)
         for (long j = 0; j <= r; ++j) m->setElement(r, j, table->getElement(r, j));
-      delete valueMappings->replaceAtPosition(c, m);
+      kroPut(*valueMappings, c, std::move(m));
       continue;
     }
     findNumField(field->name, activeDiscNumFields, d);
@@ -531,7 +510,7 @@ void KROSSegmentationModel::calculateValueWeights() {
       catValueWeights->addAsLast(nullptr);
       continue;
     }
-    catValueWeights->addAsLast(new KROSDiscreteNonNumericWeight(this, *s, t, i));
+    kroAppend(*catValueWeights, std::make_unique<KROSDiscreteNonNumericWeight>(this, *s, t, i));
     divideWeight(catFieldWeights, i, t, elements(s->frequencies));
   }
   for (long i = 0; i < nDisc; ++i) {
@@ -544,7 +523,7 @@ void KROSSegmentationModel::calculateValueWeights() {
     }
     const double du = discDistanceUnits ? discDistanceUnits->get(i) : 0.0;
     KROTriangularMatrix* m = distanceMatrices ? distanceMatrices->get(i) : nullptr;
-    discNumValueWeights->addAsLast(new KROSDiscreteNumericWeight(this, du, *s, *f, t, m));
+    kroAppend(*discNumValueWeights, std::make_unique<KROSDiscreteNumericWeight>(this, du, *s, *f, t, m));
     divideWeight(discNumFieldWeights, i, t, elements(s->frequencies));
   }
   for (long i = 0; i < nCont; ++i) {
@@ -556,8 +535,8 @@ void KROSSegmentationModel::calculateValueWeights() {
       continue;
     }
     const double du = contDistanceUnits ? contDistanceUnits->get(i) : 0.0;
-    contValueWeights->addAsLast(new KROSContinuousNumericWeight(
-        this, du, *s, t, i, firstScoreBucket, extraScoreBuckets));
+    kroAppend(*contValueWeights, std::make_unique<KROSContinuousNumericWeight>(
+                                     this, du, *s, t, i, firstScoreBucket, extraScoreBuckets));
     divideWeight(contFieldWeights, i, t, s->nbBuckets);
   }
 }
@@ -601,17 +580,13 @@ short KROSSegmentationModel::buildSegments(KRODClusteringResult* result) {
     auto supplContStats = pickStatistics(cluster->continuousStatistics, supplCont);
     auto supplDiscStats = pickStatistics(cluster->discreteStatistics, supplDisc);
     auto supplCatStats = pickStatistics(cluster->discreteStatistics, supplCat);
-    auto* segment = new KROSSegment(rc, *contStats, *discStats, *catStats, *supplContStats,
-                                    *supplDiscStats, *supplCatStats, *activeDiscNumFields,
-                                    *supplDiscNumFields, contDistanceUnits, discDistanceUnits,
-                                    this);
-    if (rc < 0) {
-      delete segment;
-      continue;
-    }
+    auto segment = std::make_unique<KROSSegment>(
+        rc, *contStats, *discStats, *catStats, *supplContStats, *supplDiscStats, *supplCatStats,
+        *activeDiscNumFields, *supplDiscNumFields, contDistanceUnits, discDistanceUnits, this);
+    if (rc < 0) continue;
     const long frequency = cluster->getFrequency();
     if (frequency >= 0) segment->memberCount = frequency;
-    segments->addAsLast(segment);
+    kroAppend(*segments, std::move(segment));
   }
   return rc;
 }

@@ -8,6 +8,7 @@
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROSWeightingBaseClass.h"
 #include "cluster/KROTriangularMatrix.h"
+#include "cluster/kroOwned.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROMsg.h"
@@ -65,16 +66,13 @@ KROSSegmentationModel& KROSSegmentationModel::calculateSimilarityMatrices() {
   calculateDiscreteNumDistanceMatrices();
   calculateActiveContIntegralTables();
   if (scoringMode == 2) {
-    delete segmentGrowth;
-    delete segmentLoss;
-    segmentGrowth = new KROArray<long>(0, maxNumberOfClusters);
-    segmentLoss = new KROArray<long>(0, maxNumberOfClusters);
+    kroReplace(segmentGrowth, new KROArray<long>(0, maxNumberOfClusters));
+    kroReplace(segmentLoss, new KROArray<long>(0, maxNumberOfClusters));
     segmentGrowth->replaceAtPosition(0, 1);
     segmentGrowth->replaceAtPosition(maxNumberOfClusters - 1, 0);
     segmentLoss->replaceAtPosition(maxNumberOfClusters - 1, 0);
   }
-  delete segmentSimilarityMatrix;
-  segmentSimilarityMatrix = nullptr;
+  kroReplace(segmentSimilarityMatrix, static_cast<KROTriangularMatrix*>(nullptr));
   return *this;
 }
 
@@ -94,8 +92,8 @@ KROSSegmentationModel& KROSSegmentationModel::calculateDiscreteNumDistanceMatric
     }
     const double du = discDistanceUnits ? discDistanceUnits->get(i) : 0.0;
     const double cycle = field ? field->getCycleLength() : 0.0;
-    distanceMatrices->addAsLast(
-        new KROTriangularMatrix(values ? values->array() : nullptr, n, cycle, du));
+    kroAppend(*distanceMatrices,
+              std::make_unique<KROTriangularMatrix>(values ? values->array() : nullptr, n, cycle, du));
   }
   return *this;
 }
@@ -118,18 +116,12 @@ void KROSSegmentationModel::calculateScoreBuckets() {
 }
 
 KROSSegmentationModel& KROSSegmentationModel::constructArraysOfStatistics() {
-  delete activeCatStatistics;
-  delete activeDiscNumStatistics;
-  delete activeContStatistics;
-  delete supplCatStatistics;
-  delete supplDiscNumStatistics;
-  delete supplContStatistics;
-  activeCatStatistics = discreteStatisticsOf(activeCatFields);
-  activeDiscNumStatistics = discreteStatisticsOf(activeDiscNumFields);
-  activeContStatistics = continuousStatisticsOf(activeContFields);
-  supplCatStatistics = discreteStatisticsOf(supplCatFields);
-  supplDiscNumStatistics = discreteStatisticsOf(supplDiscNumFields);
-  supplContStatistics = continuousStatisticsOf(supplContFields);
+  kroReplace(activeCatStatistics, discreteStatisticsOf(activeCatFields));
+  kroReplace(activeDiscNumStatistics, discreteStatisticsOf(activeDiscNumFields));
+  kroReplace(activeContStatistics, continuousStatisticsOf(activeContFields));
+  kroReplace(supplCatStatistics, discreteStatisticsOf(supplCatFields));
+  kroReplace(supplDiscNumStatistics, discreteStatisticsOf(supplDiscNumFields));
+  kroReplace(supplContStatistics, continuousStatisticsOf(supplContFields));
   return *this;
 }
 

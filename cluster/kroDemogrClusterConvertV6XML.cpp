@@ -27,14 +27,32 @@ short convert(const char* inputFile, const char* outputFile,
   short rc = 0;
   model.reset(new KROSSegmentationModel(rc, KRO_USE_APPLICATION));
   if (rc < 0) return rc;
-  KRODClusteringResult* read = nullptr;
-  rc = KROMsg::combineRc(rc, model->loadModelV6(inputFile, read, 1));
-  result.reset(read);
+  // The loader hands the result over before it builds the model from it;
+  // an exception while it builds must not lose it.
+  struct Adopt {
+    KRODClusteringResult* read = nullptr;
+    std::unique_ptr<KRODClusteringResult>& into;
+    ~Adopt() {
+      if (read != nullptr) into.reset(read);
+    }
+  } adopt{nullptr, result};
+  rc = KROMsg::combineRc(rc, model->loadModelV6(inputFile, adopt.read, 1));
   if (rc < 0) return rc;
   return KROMsg::combineRc(rc, model->saveModelXML(outputFile));
 }
 
 }  // namespace
+
+// An exception that ended the conversion, reported as an error with its
+// text; reporting may itself run out of memory.
+static short reportException(const char* what) {
+  try {
+    const std::string text = std::string("kroDemogrClusterConvertV6XML: ") + what;
+    return KROMsg::getInstance()->iexception(-3, KRO_COMP_KERNEL, 2099, text.c_str());
+  } catch (...) {
+    return -3;
+  }
+}
 
 // No exception leaves the exported function: its callers may be C code.
 extern "C" short kroDemogrClusterConvertV6XML(const char* inputFile, const char* outputFile) {
@@ -46,18 +64,13 @@ extern "C" short kroDemogrClusterConvertV6XML(const char* inputFile, const char*
   } catch (const KROMemoryException&) {
     rc = -3;  // the out-of-memory handler has reported 1003
   } catch (const std::exception& e) {
-    const std::string text = std::string("kroDemogrClusterConvertV6XML: ") + e.what();
-    rc = KROMsg::getInstance()->iexception(-3, KRO_COMP_KERNEL, 2099, text.c_str());
+    rc = reportException(e.what());
   } catch (...) {
-    rc = KROMsg::getInstance()->iexception(-3, KRO_COMP_KERNEL, 2099,
-                                           "kroDemogrClusterConvertV6XML: unknown exception");
+    rc = reportException("unknown exception");
   }
   // The result goes first, then the model, which refers to its fields.
-  try {
-    result.reset();
-    model.reset();
-  } catch (...) {
-    rc = -3;
-  }
+  // Releasing allocates nothing.
+  result.reset();
+  model.reset();
   return rc;
 }
