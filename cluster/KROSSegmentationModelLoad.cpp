@@ -595,9 +595,25 @@ short KROSSegmentationModel::completeModel(KRODClusteringResult* result) {
   miningSettings = nullptr;
   passNumber = result->nbOfPasses + 1;
   accuracy = result->accuracy;
+  // The measures read the cells of the distance matrices over and over: a
+  // computed matrix of a field of not too many values is stored for them
+  // (the same doubles), then the computed form comes back.
+  const long storedUpTo = 2048;
+  std::vector<std::pair<long, std::unique_ptr<KROTriangularMatrix>>> computed;
+  computed.reserve(static_cast<std::size_t>(elements(distanceMatrices)));
+  for (long i = 0; i < elements(distanceMatrices); ++i) {
+    KROTriangularMatrix* m = distanceMatrices->get(i);
+    if (m == nullptr || !m->isComputed() || m->getSize() > storedUpTo) continue;
+    auto stored = std::make_unique<KROTriangularMatrix>(m->getSize());
+    for (long r = 0; r < m->getSize(); ++r)
+      for (long c = 0; c <= r; ++c) stored->setElement(r, c, m->getElement(r, c));
+    distanceMatrices->replaceAtPosition(i, stored.release());
+    computed.emplace_back(i, m);
+  }
   calculateSegmentSimilarityMatrix();
   double numerator = 0.0, denominator = 0.0, ratio = 0.0;
   calculateCondorcetOfModel(numerator, denominator, ratio);
+  for (auto& back : computed) delete distanceMatrices->replaceAtPosition(back.first, back.second.release());
   resultType = result->resultType;
   resultName = result->resultName;
   return 0;
