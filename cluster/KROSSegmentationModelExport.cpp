@@ -22,6 +22,8 @@
 #include "libdatacore/foundation/kroStringUtil.h"
 #include "libdatacore/results/KRODCluster.h"
 #include "libdatacore/results/KRODClusteringResult.h"
+#include "libdatacore/results/kroWriteFileAtomically.h"
+#include "libdatacore/foundation/KROUXMLostream.h"
 
 namespace {
 
@@ -211,7 +213,20 @@ short KROSSegmentationModel::copyRestInResult() {
       tables->addAsLast(catSimilarityMatrices ? catSimilarityMatrices->get(i) : nullptr);
     exportResult->setSimilarityTables(tables, 0);
   }
-  return rc;
+  if (rc < 0) return rc;
+
+  // The document replaces the file only when it is whole; a failure leaves
+  // the file as it was.
+  short written = 0;
+  const short replaced = kroWriteFileAtomically(outputFileName, [&](std::ostream& out) {
+    KROUXMLostream xml(out);
+    written = exportResult->saveResultsXML(xml);
+    return written >= 0;
+  });
+  if (written < 0) return written;
+  if (replaced != 0)
+    return KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2023, outputFileName);
+  return KROMsg::combineRc(rc, written);
 }
 
 KROArray<KRODNormalizedField*>* KROSSegmentationModel::calculateCenterFields() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, installs the programs, libraries and
-# message catalog under /opt/Velquist, and converts the bundled sample tree
-# file with the installed treeconv, printing the PMML document it writes.
+# message catalog under /opt/Velquist, converts the bundled sample tree file
+# with the installed treeconv and the bundled sample clustering model with
+# the installed segconv, printing the PMML documents they write.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KRO_BUILD_DIR:-build}"
@@ -18,3 +19,9 @@ echo "== /opt/Velquist/bin/treeconv samples/credit.tree $out"
 /opt/Velquist/bin/treeconv samples/credit.tree "$out"
 echo "== exit code 0; the document:"
 cat "$out"
+
+model_out="$BUILD_DIR/households.xml"
+echo "== /opt/Velquist/bin/segconv samples/households.res $model_out"
+/opt/Velquist/bin/segconv samples/households.res "$model_out"
+echo "== exit code 0; the document:"
+cat "$model_out"

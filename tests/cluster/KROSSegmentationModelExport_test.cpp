@@ -32,10 +32,10 @@ struct Loaded {
     rc = model.loadModelV6(file.c_str(), raw, 1);
     result.reset(raw);
   }
-  // The export result without the document.
+  // The export result and its document.
   short build() {
     delete[] model.outputFileName;
-    model.outputFileName = kroNewStr("unwritten.xml");
+    model.outputFileName = kroNewStr((dir.path() + "/out.xml").c_str());
     short code = model.initResult();
     if (code < 0) return code;
     code = KROMsg::combineRc(code, model.copySegmentsInResult(KRO_CLUSTER_APPLICATION_ONLY));
@@ -43,6 +43,7 @@ struct Loaded {
     return KROMsg::combineRc(code, model.copyRestInResult());
   }
   short rc = 0;
+  KROTestTempDir dir{"krosexport"};
   std::unique_ptr<KRODClusteringResult> result;
   KROSSegmentationModel model;
 };

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -54,6 +57,65 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 const std::string kSample = KRO_TEST_SAMPLES_DIR "/households.res";
+const std::string kGolden = KRO_TEST_DATA_DIR "/cluster/households.xml";
+
+// The names in a directory.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Well-formed as xmllint sees it; without xmllint nothing is accepted.
+bool xmllintAccepts(const std::string& path) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
+    ADD_FAILURE() << "xmllint is not installed (package libxml2-utils)";
+    return false;
+  }
+  return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+}
+
+TEST(kroDemogrClusterConvertV6XML, TheSampleBecomesItsGoldenDocument) {
+  KROTestTempDir dir("krosconv");
+  KROTestMessages messages;
+  const std::string out = dir.path() + "/households.xml";
+  writeFile(out, "an earlier document\n");
+  EXPECT_EQ(kroDemogrClusterConvertV6XML(kSample.c_str(), out.c_str()), 0) << messages.take();
+  EXPECT_EQ(readFile(out), readFile(kGolden));
+  EXPECT_TRUE(xmllintAccepts(out));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"households.xml"});
+}
+
+TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
+  KROTestTempDir dir("krosconv");
+  KROTestMessages messages;
+  const std::string out = dir.path() + "/out.xml";
+  const std::string model = dir.path() + "/model.res";
+  writeFile(model, readFile(kSample));
+  struct Case {
+    const char* what;
+    std::string input, output;
+    short rc;
+    long message;
+  } cases[] = {
+      {"missing model file", dir.path() + "/none.res", out, -2, 3112},
+      {"output in a directory that does not exist", model, dir.path() + "/no/out.xml", -2, 2023},
+      {"the model file as output", model, model, -2, 2023},
+      {"no input name", "", out, -2, 3112},
+  };
+  for (const Case& c : cases) {
+    writeFile(out, "an earlier document\n");
+    EXPECT_EQ(kroDemogrClusterConvertV6XML(c.input.c_str(), c.output.c_str()), c.rc) << c.what;
+    const std::vector<long> numbers = KROTestMessages::numbers(messages.take());
+    ASSERT_FALSE(numbers.empty()) << c.what;
+    EXPECT_EQ(numbers.back(), c.message) << c.what;
+    EXPECT_EQ(readFile(out), "an earlier document\n") << c.what;
+    EXPECT_EQ(readFile(model), readFile(kSample)) << c.what;
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"model.res", "out.xml"})) << c.what;
+  }
+}
 
 TEST(kroDemogrClusterConvertV6XML, AnAllocationFailingAnywhereEndsTheConversionCleanly) {
   KROTestTempDir dir("krosconv");
