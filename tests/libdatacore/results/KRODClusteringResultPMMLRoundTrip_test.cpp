@@ -4,6 +4,7 @@
 // documents of the writers read without error.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,31 @@ TEST(ClusteringRoundTrip, GoldenDocumentsRead) {
   KRODBasicDescrStatsResult result;
   EXPECT_EQ(result.readDataDictionaryMiningSchemaModelStats(doc), 0);
   EXPECT_GT(result.ownedFields->numberOfElements(), 0);
+}
+
+// The document segconv writes for its bundled sample reads back as a
+// clustering result of type 10 with both application clusters, writes the
+// same document again, and reading it many times leaks nothing.
+TEST(ClusteringRoundTrip, ConverterSampleOutputReadsBack) {
+  KROTestMessages msgs;
+  const std::string xml = readFile(std::string(KRO_TEST_DATA_DIR) + "/cluster/households.xml");
+  ASSERT_FALSE(xml.empty());
+  KRODClusteringResult model;
+  ASSERT_GE(load(model, xml), 0);
+  EXPECT_EQ(model.resultType, 10);
+  ASSERT_NE(model.partitions, nullptr);
+  EXPECT_EQ(model.partitions->numberOfElements(), 2);
+  // A document read back holds no center vectors (they are not read), so the
+  // document written again is the sample's without CenterFields and without
+  // each cluster's center Array.
+  std::string expected = std::regex_replace(xml, std::regex("/><CenterFields\n(.|\n)*?</CenterFields\n"), "/");
+  expected = std::regex_replace(expected, std::regex("(<Cluster name=\"[^\"]*\">)<Array n=\"5\" type=\"real\">[^<]*</Array>"), "$1");
+  EXPECT_EQ(document(model), expected);
+
+  for (int i = 0; i < 1000; ++i) {
+    KRODClusteringResult again;
+    ASSERT_GE(load(again, xml), 0) << i;
+  }
 }
 
 }  // namespace
