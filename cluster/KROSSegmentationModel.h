@@ -124,11 +124,18 @@ class KROSSegmentationModel {
   // is the clustering result, which the caller owns. 0, 1 after a warning,
   // or the negative code of the first failure (result then not written).
   short loadModelV6(const char* fileName, KRODClusteringResult*& result, int complete);
-  // Reads the clustering result (from inputFileName; a model without a file
-  // name has no document reader yet: 3112 and -2) and takes from it the
-  // fields, the outlier treatment, the similarity-matrix section, distance
-  // units, field weights and weighting types. The second argument is not
-  // read. 0, 1 after 3106, 3147, 3148, 3150 or 3151, or -2 with 3112.
+  // The same for a PMML ClusteringModel document in memory (no file name;
+  // no similarity-matrix section). The descriptor and the context are kept
+  // in modelDocument and langContext but read only during the call: the
+  // caller may free both afterwards.
+  short loadModelXML(KRODMemData document, const KROLangContext* context,
+                     KRODClusteringResult*& result, int complete);
+  // Reads the clustering result (from inputFileName, else from the document
+  // in modelDocument) and takes from it the fields, the outlier treatment,
+  // the similarity-matrix section (legacy file only), distance units, field
+  // weights and weighting types. The second argument is not read. 0, 1
+  // after 3106, 3147 (file) or 3148 (document), 3150 or 3151, or -2 with
+  // 3112.
   short readResultStatistics(KRODClusteringResult*& result, int unused);
   // Builds everything else from the read result: score buckets, distance
   // matrices and integral tables, value similarities, value weights, one
@@ -141,8 +148,10 @@ class KROSSegmentationModel {
   // valueMappingFlags and valueMappings from the result's similarity tables
   // (table k belongs to the k-th active discrete field); a table of a
   // discrete numeric field overwrites the lower triangle of its distance
-  // matrix.
-  void readValueMapping(KRODClusteringResult* result);
+  // matrix. A table without a row per value of its field, or with a cell
+  // that is no similarity (not finite, outside [0, 1]), is not used:
+  // warning 3150 and 1, else 0.
+  short readValueMapping(KRODClusteringResult* result);
   // The value weight objects of the active fields by their weighting types
   // (type 0: none).
   void calculateValueWeights();

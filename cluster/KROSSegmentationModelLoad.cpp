@@ -246,18 +246,33 @@ short KROSSegmentationModel::loadModelV6(const char* fileName, KRODClusteringRes
   return KROMsg::combineRc(rc, completeModel(result));
 }
 
-short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result, int) {
-  // A document in memory needs the PMML reader, which comes later.
-  if (inputFileName == nullptr) return msg()->iexception(-2, KRO_COMP_KERNEL, 3112);
+short KROSSegmentationModel::loadModelXML(KRODMemData document, const KROLangContext* context,
+                                          KRODClusteringResult*& result, int complete) {
+  kroReplaceText(inputFileName, nullptr);
+  modelDocument = document;
+  langContext = context;
+  short rc = readResultStatistics(result, 0);
+  if (rc < 0) return rc;
+  rc = KROMsg::combineRc(rc, loadModelFromResult(result));
+  if (complete == 0 || rc < 0) return rc;
+  return KROMsg::combineRc(rc, completeModel(result));
+}
 
+short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result, int) {
   short rc = 0;
   std::unique_ptr<KRODClusteringResult> read;
   std::streampos sectionAt = -1;
-  {
+  const bool fromFile = inputFileName != nullptr;
+  if (fromFile) {
     std::ifstream in(inputFileName, std::ios::in | std::ios::binary);
     read.reset(new KRODClusteringResult(rc, in, inputFileName));
     in.get();  // the line end of the clustering section's last line
     if (in.good()) sectionAt = in.tellg();
+  } else {
+    // The document and the language context are read here only: the
+    // caller may free both once the load has returned.
+    read.reset(new KRODClusteringResult());
+    rc = read->loadResults(modelDocument, langContext);
   }
   if (rc < 0) return msg()->iexception(-2, KRO_COMP_KERNEL, 3112);
   KRODClusteringResult* r = read.get();
@@ -275,7 +290,7 @@ short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result,
 
   // The similarity-matrix section, unless an embedded data sample starts
   // where it would.
-  if (resultVersion >= 6.2 && sectionAt != std::streampos(-1)) {
+  if (fromFile && resultVersion >= 6.2 && sectionAt != std::streampos(-1)) {
     std::ifstream in(inputFileName, std::ios::in | std::ios::binary);
     in.imbue(std::locale::classic());
     in.seekg(sectionAt);
@@ -292,7 +307,7 @@ short KROSSegmentationModel::readResultStatistics(KRODClusteringResult*& result,
   const KROArray<double>* contUnits = r->contFieldDistanceUnits;
   bool units = discUnits != nullptr || contUnits != nullptr;
   if (!units && (nDisc > 0 || nCont > 0)) {
-    rc = KROMsg::combineRc(rc, msg()->iexception(1, KRO_COMP_KERNEL, 3147));
+    rc = KROMsg::combineRc(rc, msg()->iexception(1, KRO_COMP_KERNEL, fromFile ? 3147 : 3148));
     units = true;
   }
   if (units) {
@@ -429,9 +444,9 @@ short KROSSegmentationModel::loadAllFieldsFromResult(KRODClusteringResult* resul
 short KROSSegmentationModel::loadModelFromResult(KRODClusteringResult* result) {
   calculateScoreBuckets();
   calculateSimilarityMatrices();
-  readValueMapping(result);
+  short rc = readValueMapping(result);
   if (valueWeighting == 1) calculateValueWeights();
-  const short rc = buildSegments(result);
+  rc = KROMsg::combineRc(rc, buildSegments(result));
   maxNumberOfClusters = elements(segments);
   // The segments keep the sums that make scoring a record cheaper, now that
   // matrices, weights and integral tables are in place.
@@ -443,14 +458,35 @@ short KROSSegmentationModel::loadModelFromResult(KRODClusteringResult* result) {
   return rc;
 }
 
-void KROSSegmentationModel::readValueMapping(KRODClusteringResult* result) {
+short KROSSegmentationModel::readValueMapping(KRODClusteringResult* result) {
   const long nCat = elements(activeCatFields);
   kroReplace(valueMappingFlags, new KROArray<int>(0, nCat));
   for (long i = 0; i < nCat; ++i) valueMappingFlags->addAsLast(0);
   releaseWithElements(valueMappings);
   valueMappings = new KROArray<KROTriangularMatrix*>(nullptr, 2);
   KROArray<KRODSymmMatrix<double>*>* tables = result->similarityTables;
-  if (tables == nullptr) return;
+  if (tables == nullptr) return 0;
+
+  // A table is used only when it has a row per value of the field and every
+  // cell is a similarity (finite, within [0, 1]); else warning 3150 with the
+  // model's file or buffer name, and the field scores without it.
+  short rc = 0;
+  auto sound = [&](KRODSymmMatrix<double>& table, const KROField& field) {
+    const long n = field.numberOfValues();
+    bool ok = table.getNbRows() == n && table.getNbCols() == n;
+    for (long r = 0; ok && r < n; ++r)
+      for (long j = 0; ok && j <= r; ++j) {
+        const double x = table.getElement(r, j);
+        ok = std::isfinite(x) && x >= 0.0 && x <= 1.0;
+      }
+    if (!ok) {
+      const char* source = inputFileName != nullptr ? inputFileName : modelDocument.bufferId;
+      rc = KROMsg::combineRc(rc, msg()->iexception(1, KRO_COMP_KERNEL, 3150,
+                                                   source != nullptr ? source : "0",
+                                                   field.name != nullptr ? field.name : ""));
+    }
+    return ok;
+  };
 
   // Table k belongs to the k-th active discrete field of the result.
   long k = 0;
@@ -459,9 +495,12 @@ void KROSSegmentationModel::readValueMapping(KRODClusteringResult* result) {
     const KROField* field = result->discreteFields->get(i);
     KRODSymmMatrix<double>* table = tables->get(k++);
     if (table == nullptr || field == nullptr) continue;
-    const long n = std::min(table->getNbRows(), table->getNbCols());
     long c = -1, d = -1;
     findCatField(field->name, activeCatFields, c);
+    if (c < 0) findNumField(field->name, activeDiscNumFields, d);
+    if (c < 0 && d < 0) continue;
+    if (!sound(*table, *field)) continue;
+    const long n = field->numberOfValues();
     if (c >= 0) {
       valueMappingFlags->replaceAtPosition(c, 1);
       auto m = std::make_unique<KROTriangularMatrix>(n);
@@ -470,14 +509,14 @@ void KROSSegmentationModel::readValueMapping(KRODClusteringResult* result) {
       kroPut(*valueMappings, c, std::move(m));
       continue;
     }
-    findNumField(field->name, activeDiscNumFields, d);
-    if (d < 0 || distanceMatrices == nullptr) continue;
+    if (distanceMatrices == nullptr) continue;
     KROTriangularMatrix* m = distanceMatrices->get(d);
     if (m == nullptr) continue;
     const long rows = std::min(n, m->getSize());
     for (long r = 0; r < rows; ++r)
       for (long j = 0; j <= r; ++j) m->setElement(r, j, table->getElement(r, j));
   }
+  return rc;
 }
 
 void KROSSegmentationModel::calculateValueWeights() {

@@ -431,13 +431,14 @@ TEST(KROSSegmentationModelLoad, UnreadableModelFiles) {
     EXPECT_EQ(KROTestMessages::numbers(messages.take()).back(), 3112);
   }
   {
-    // A model without a file name has nothing to read yet.
+    // A model without a file name reads its document: an empty one does
+    // not parse.
     short rc = 0;
     KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
     KRODClusteringResult* result = nullptr;
     EXPECT_EQ(model.readResultStatistics(result, 0), -2);
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{3112});
+    EXPECT_EQ(KROTestMessages::numbers(messages.take()).back(), 3112);
   }
 }
 

@@ -1,0 +1,220 @@
+// Loading the clustering model from a PMML document in memory and scoring
+// records against it. The documents are under tests/data/cluster; the
+// expected numbers are printed by the script beside each document.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cluster/KROModelAssignedCluster.h"
+#include "cluster/KROSSegment.h"
+#include "cluster/KROSSegmentationModel.h"
+#include "cluster/KROTriangularMatrix.h"
+#include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KRONumericField.h"
+#include "libdatacore/results/KRODClusteringResult.h"
+#include "tests/support/KROTestFiles.h"
+#include "tests/support/KROTestMessages.h"
+
+namespace {
+
+const std::string kTwoFields = KRO_TEST_DATA_DIR "/cluster/twofields.xml";
+
+std::string edit(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A model loaded for application from a document text; the text is freed
+// right after the load.
+struct XMLModel {
+  explicit XMLModel(const std::string& text, const char* bufferId = "model.xml")
+      : model(rc, KRO_USE_APPLICATION) {
+    auto bytes = std::make_unique<std::string>(text);
+    KRODMemData doc{reinterpret_cast<const unsigned char*>(bytes->data()),
+                    static_cast<unsigned int>(bytes->size()), bufferId};
+    rc = model.loadModelXML(doc, nullptr, result, 0);
+    owned.reset(result);
+  }
+  KROCategoricalField* cat(long i) { return model.activeCatFields->get(i); }
+  KRONumericField* num(KROArray<KRONumericField*>* fields, long i) { return fields->get(i); }
+  std::unique_ptr<KROModelAssignedCluster> score() {
+    KROModelAssignedCluster* out = nullptr;
+    EXPECT_EQ(model.scoreCurrentRecord(out), 0);
+    return std::unique_ptr<KROModelAssignedCluster>(out);
+  }
+
+  short rc = 0;
+  KRODClusteringResult* result = nullptr;
+  std::unique_ptr<KRODClusteringResult> owned;  // outlives the model
+  KROSSegmentationModel model;
+};
+
+void setReal(KRONumericField* f, const double* x) {
+  f->valid = x != nullptr ? 1 : 0;
+  if (x != nullptr) f->value = *x;
+}
+
+TEST(KROSSegmentationModelXML, CategoricalAndContinuousFieldScoredAsTheFormulasSay) {
+  KROTestMessages messages;
+  XMLModel m(readFile(kTwoFields));
+  ASSERT_EQ(m.rc, 0);
+  ASSERT_NE(m.result, nullptr);
+  EXPECT_EQ(m.model.segments->numberOfElements(), 2);
+  EXPECT_EQ(m.model.outlierTreatment, 2);
+  EXPECT_EQ(m.model.resultType, 0);
+  EXPECT_EQ(m.model.resultName, nullptr);
+  EXPECT_EQ(m.model.inputFileName, nullptr);
+  EXPECT_DOUBLE_EQ(m.model.contDistanceUnits->get(0), 7.0);
+  const double ages[] = {25.0, 33.0, 12.5, 45.0};
+  struct Case {
+    const char* color;
+    const double* age;
+    int best;
+    double score;
+    int second;
+    double secondScore;
+    double confidence;
+  } cases[] = {
+      // From twofields_scores.py.
+      {"red", &ages[0], 0, 0.62586084496902505, 1, 0.36860198571830299, 0.75725885925072212},
+      {"blue", &ages[1], 1, 0.52978523305557679, 0, 0.1350011252094922, 0.89478410784608464},
+      {"green", &ages[2], 0, 0.41228745660687427, 1, 0.14354464837365269, 0.7687428082332215},
+      // 45 lies above the highest limit: missing; the colour alone counts.
+      {"red", &ages[3], 0, 0.6, 1, 0.4, 0.7},
+  };
+  for (const Case& k : cases) {
+    m.cat(0)->setValue(k.color);
+    setReal(m.num(m.model.activeContFields, 0), k.age);
+    auto r = m.score();
+    EXPECT_EQ(r->clusterId, k.best) << k.color;
+    EXPECT_EQ(r->secondClusterId, k.second) << k.color;
+    EXPECT_EQ(r->clusterIdValid + r->scoreValid + r->secondClusterIdValid + r->secondScoreValid +
+                  r->confidenceValid,
+              5);
+    EXPECT_NEAR(r->score, k.score, 1e-12) << k.color;
+    EXPECT_NEAR(r->secondScore, k.secondScore, 1e-12) << k.color;
+    EXPECT_NEAR(r->confidence, k.confidence, 1e-12) << k.color;
+  }
+  // Every field missing.
+  m.cat(0)->setValue(nullptr);
+  setReal(m.num(m.model.activeContFields, 0), nullptr);
+  auto r = m.score();
+  EXPECT_EQ(r->clusterId, -1);
+  EXPECT_EQ(r->secondClusterId, -1);
+  EXPECT_EQ(r->confidenceValid, 0);
+  EXPECT_EQ(r->confidence, DBL_MIN);
+}
+
+TEST(KROSSegmentationModelXML, TwoIdenticalClustersAndOneCluster) {
+  KROTestMessages messages;
+  const std::string text = readFile(kTwoFields);
+  const std::size_t from = text.find("    <Cluster name=\"c1\">");
+  const std::size_t to = text.find("    <Cluster name=\"c2\">");
+  const std::string c1 = text.substr(from, to - from);
+  const double age = 25.0;
+  {
+    // c1, c1, c2: the later of the two equal clusters is best.
+    XMLModel m(edit(text, c1, c1 + c1));
+    ASSERT_EQ(m.rc, 0);
+    m.cat(0)->setValue("red");
+    setReal(m.num(m.model.activeContFields, 0), &age);
+    auto r = m.score();
+    EXPECT_EQ(r->clusterId, 1);
+    EXPECT_EQ(r->secondClusterId, 0);
+    EXPECT_EQ(r->score, r->secondScore);
+    EXPECT_DOUBLE_EQ(r->confidence, 0.5);
+  }
+  {
+    const std::size_t end = text.find("  </ClusteringModel>");
+    XMLModel m(text.substr(0, to) + text.substr(end));
+    ASSERT_EQ(m.rc, 0);
+    m.cat(0)->setValue("red");
+    setReal(m.num(m.model.activeContFields, 0), &age);
+    auto r = m.score();
+    EXPECT_EQ(r->clusterId, 0);
+    EXPECT_NEAR(r->score, 0.62586084496902505, 1e-12);
+    EXPECT_EQ(r->secondClusterIdValid, 0);
+    EXPECT_EQ(r->secondScore, DBL_MIN);
+    EXPECT_EQ(r->confidence, DBL_MIN);
+  }
+}
+
+// Without any similarityScale the units come from the statistics: 0.5 sd,
+// and 3148 with rc 1; a field of variance 0 gets 0.001 and 3106.
+TEST(KROSSegmentationModelXML, DistanceUnitsFromTheStatistics) {
+  KROTestMessages messages;
+  const std::string text =
+      edit(readFile(kTwoFields), " similarityScale=\"7\"", "");
+  {
+    XMLModel m(text);
+    EXPECT_EQ(m.rc, 1);
+    // n = 10 values, sum 250, squares 8000: variance (8000 - 6250) / 9.
+    EXPECT_NEAR(m.model.contDistanceUnits->get(0), 0.5 * std::sqrt(1750.0 / 9.0), 1e-12);
+    const std::vector<long> numbers = KROTestMessages::numbers(messages.take());
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), 3148), numbers.end());
+    EXPECT_EQ(std::find(numbers.begin(), numbers.end(), 3147), numbers.end());
+  }
+  {
+    // Ten values of 25: sum 250, squares 6250.
+    XMLModel m(edit(text, "totalSquaresSum=\"8000\"", "totalSquaresSum=\"6250\""));
+    EXPECT_EQ(m.rc, 1);
+    EXPECT_DOUBLE_EQ(m.model.contDistanceUnits->get(0), 0.001);
+    const std::vector<long> numbers = KROTestMessages::numbers(messages.take());
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), 3106), numbers.end());
+  }
+}
+
+// A table cell of 1.5 is no similarity: 3150 with the buffer name and the
+// field, rc 1, and the field counts equal values only.
+TEST(KROSSegmentationModelXML, UnsoundTableIsNotUsed) {
+  KROTestMessages messages;
+  const std::string table =
+      "<ClusteringField field=\"color\" compareFunction=\"table\"><Comparisons><Matrix "
+      "kind=\"symmetric\" nbRows=\"3\" nbCols=\"3\" diagDefault=\"1\" offDiagDefault=\"0\">"
+      "<MatCell row=\"2\" col=\"0\">CELL</MatCell></Matrix></Comparisons></ClusteringField>";
+  const std::string plain = "<ClusteringField field=\"color\" compareFunction=\"equal\"/>";
+  const std::string text = readFile(kTwoFields);
+  {
+    XMLModel m(edit(text, plain, edit(table, "CELL", "0.25")));
+    EXPECT_EQ(m.rc, 0);
+    EXPECT_EQ(m.model.valueMappingFlags->get(0), 1);
+    EXPECT_DOUBLE_EQ(m.model.valueMappings->get(0)->getElement(2, 0), 0.25);
+  }
+  for (const char* cell : {"1.5", "-0.5"}) {
+    XMLModel m(edit(text, plain, edit(table, "CELL", cell)), "doc-7");
+    EXPECT_EQ(m.rc, 1) << cell;
+    EXPECT_EQ(m.model.valueMappingFlags->get(0), 0);
+    const std::string log = messages.take();
+    EXPECT_NE(log.find("doc-7"), std::string::npos);
+    EXPECT_NE(log.find("color"), std::string::npos);
+    EXPECT_EQ(KROTestMessages::numbers(log).back(), 3150);
+    // Scored as without a table (the first record of twofields_scores.py).
+    const double age = 25.0;
+    m.cat(0)->setValue("red");
+    setReal(m.num(m.model.activeContFields, 0), &age);
+    auto r = m.score();
+    EXPECT_NEAR(r->score, 0.62586084496902505, 1e-12);
+  }
+  {
+    XMLModel m(edit(text, plain, edit(table, "CELL", "1.5")), nullptr);
+    EXPECT_EQ(m.rc, 1);
+    EXPECT_NE(messages.take().find("file 0 "), std::string::npos);
+  }
+}
+
+TEST(KROSSegmentationModelXML, UnreadableDocument) {
+  KROTestMessages messages;
+  XMLModel m("<PMML version=\"1.1\"><Header/></PMM");
+  EXPECT_EQ(m.rc, -2);
+  EXPECT_EQ(m.result, nullptr);
+  EXPECT_EQ(KROTestMessages::numbers(messages.take()).back(), 3112);
+}
+
+}  // namespace
