@@ -23,6 +23,7 @@
 namespace {
 
 const std::string kTwoFields = KRO_TEST_DATA_DIR "/cluster/twofields.xml";
+const std::string kMixed = KRO_TEST_DATA_DIR "/cluster/mixed.xml";
 
 std::string edit(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -110,6 +111,95 @@ TEST(KROSSegmentationModelXML, CategoricalAndContinuousFieldScoredAsTheFormulasS
   EXPECT_EQ(r->secondClusterId, -1);
   EXPECT_EQ(r->confidenceValid, 0);
   EXPECT_EQ(r->confidence, DBL_MIN);
+}
+
+// A document's discrete lists are read at the field's place among the
+// active discrete fields (weights) and among the active discrete numeric
+// ones (units): a categorical field before a discrete numeric one, with a
+// supplementary field between, keeps its own weight.
+TEST(KROSSegmentationModelXML, ListsOfADocumentAtTheFieldsPlaces) {
+  KROTestMessages messages;
+  XMLModel m(readFile(kMixed));
+  ASSERT_EQ(m.rc, 0);
+  ASSERT_EQ(m.model.activeCatFields->numberOfElements(), 1);
+  ASSERT_EQ(m.model.supplCatFields->numberOfElements(), 1);
+  ASSERT_EQ(m.model.activeDiscNumFields->numberOfElements(), 1);
+  EXPECT_EQ(m.model.fieldWeighting, 1);
+  EXPECT_DOUBLE_EQ(m.model.catFieldWeights->get(0), 1.5);
+  EXPECT_DOUBLE_EQ(m.model.discNumFieldWeights->get(0), 2.0);
+  EXPECT_DOUBLE_EQ(m.model.contFieldWeights->get(0), 0.75);
+  EXPECT_DOUBLE_EQ(m.model.discDistanceUnits->get(0), 0.8);
+  EXPECT_DOUBLE_EQ(m.model.contDistanceUnits->get(0), 7.0);
+  EXPECT_EQ(m.model.outlierTreatment, 3);
+}
+
+// Field weights, the Gauss matrix of a discrete numeric field (or a table
+// in its place), extreme values clamped, and a document without the
+// outliers attribute (every slot scored): mixed_scores.py, "", "table",
+// "none".
+TEST(KROSSegmentationModelXML, WeightsDiscreteNumericAndOutlierTreatments) {
+  KROTestMessages messages;
+  const std::string text = readFile(kMixed);
+  const std::string kidsTable =
+      "<ClusteringField field=\"kids\" fieldWeight=\"2\" similarityScale=\"0.8\" "
+      "compareFunction=\"table\"><Comparisons><Matrix kind=\"symmetric\" nbRows=\"3\" "
+      "nbCols=\"3\" diagDefault=\"1\" offDiagDefault=\"0\"><MatCell row=\"1\" "
+      "col=\"0\">0.9</MatCell><MatCell row=\"2\" col=\"0\">0.1</MatCell><MatCell row=\"2\" "
+      "col=\"1\">0.4</MatCell></Matrix></Comparisons></ClusteringField>";
+  const std::string kidsGauss =
+      "<ClusteringField field=\"kids\" fieldWeight=\"2\" similarityScale=\"0.8\" "
+      "compareFunction=\"gaussSim\"/>";
+  struct Expected {
+    int best;
+    double score;
+    int second;
+    double secondScore;
+    double confidence;
+  };
+  struct Variant {
+    std::string text;
+    int treatment;
+    Expected rows[4];
+  } variants[] = {
+      {text, 3,
+       {{0, 0.59585456393451119, 1, 0.33205062426437026, 0.76380393967014093},
+        {1, 0.37958701758040925, 0, 0.10466901248179701, 0.77491800509861219},
+        {0, 0.43227547631875707, 1, 0.37901014833373065, 0.55326532798502637},
+        {1, 0.30185137823411595, 0, 0.21363597100670287, 0.58821540722741317}}},
+      {edit(text, kidsGauss, kidsTable), 3,
+       {{0, 0.69766484738615364, 1, 0.49934046333427068, 0.69832438405188291},
+        {1, 0.4717241274717564, 0, 0.18147576793320622, 0.7902483595385501},
+        {0, 0.59868148551851752, 1, 0.48448247315853549, 0.61419901235998198},
+        {1, 0.44005704307113663, 0, 0.32535488802693441, 0.61470215504420223}}},
+      {edit(text, " outliers=\"asExtremeValues\"", ""), 0,
+       {{0, 0.59635771651358738, 1, 0.33262534906280927, 0.7637323674507781},
+        {1, 0.35444474490802924, 0, 0.098193244548590797, 0.75625150035943856},
+        {0, 0.41804413906292431, 1, 0.37897211961963961, 0.53907201944328476},
+        {1, 0.30179433516297938, 0, 0.2382118018418139, 0.56358253332116548}}},
+  };
+  struct Record {
+    const char* color;
+    double kids;
+    double age;
+  } records[] = {{"red", 0.0, 25.0}, {"blue", 2.5, 55.0}, {"green", 1.0, 3.0}, {nullptr, 2.5, 8.0}};
+  for (const Variant& v : variants) {
+    XMLModel m(v.text);
+    ASSERT_EQ(m.rc, 0);
+    EXPECT_EQ(m.model.outlierTreatment, v.treatment);
+    for (int i = 0; i < 4; ++i) {
+      const Record& rec = records[i];
+      m.cat(0)->setValue(rec.color);
+      setReal(m.num(m.model.activeDiscNumFields, 0), &rec.kids);
+      setReal(m.num(m.model.activeContFields, 0), &rec.age);
+      auto r = m.score();
+      const Expected& e = v.rows[i];
+      EXPECT_EQ(r->clusterId, e.best) << v.treatment << " " << i;
+      EXPECT_EQ(r->secondClusterId, e.second) << v.treatment << " " << i;
+      EXPECT_NEAR(r->score, e.score, 1e-12) << v.treatment << " " << i;
+      EXPECT_NEAR(r->secondScore, e.secondScore, 1e-12) << v.treatment << " " << i;
+      EXPECT_NEAR(r->confidence, e.confidence, 1e-12) << v.treatment << " " << i;
+    }
+  }
 }
 
 TEST(KROSSegmentationModelXML, TwoIdenticalClustersAndOneCluster) {

@@ -78,7 +78,7 @@ def assign(slots):
     return out[0], out[1], conf
 
 # color, age -> (best id, score), (second id, score), confidence
-for rec in [("red", 25.0), ("blue", 33.0), ("green", 12.5), ("red", 45.0), (None, None)]:
+for rec in [] if __name__ != "__main__" else [("red", 25.0), ("blue", 33.0), ("green", 12.5), ("red", 45.0), (None, None)]:
     r = assign(score(*rec))
     if r is None:
         print(rec, "not valid")
