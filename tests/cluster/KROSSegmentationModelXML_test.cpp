@@ -32,6 +32,20 @@ std::string edit(std::string text, const std::string& from, const std::string& t
   return text;
 }
 
+// text with every from replaced by to.
+std::string editAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// mixed.xml with value weighting of the given type on every field.
+std::string weighted(const std::string& text, const std::string& type) {
+  const std::string with = "\" x-weightingType=\"" + type + "\"/>";
+  return editAll(editAll(text, "\"equal\"/>", "\"equal" + with), "\"gaussSim\"/>",
+                 "\"gaussSim" + with);
+}
+
 // A model loaded for application from a document text; the text is freed
 // right after the load.
 struct XMLModel {
@@ -136,7 +150,7 @@ TEST(KROSSegmentationModelXML, ListsOfADocumentAtTheFieldsPlaces) {
 // Field weights, the Gauss matrix of a discrete numeric field (or a table
 // in its place), extreme values clamped, and a document without the
 // outliers attribute (every slot scored): mixed_scores.py, "", "table",
-// "none".
+// "none"; value weighting on every field, "info" and "prob".
 TEST(KROSSegmentationModelXML, WeightsDiscreteNumericAndOutlierTreatments) {
   KROTestMessages messages;
   const std::string text = readFile(kMixed);
@@ -176,6 +190,16 @@ TEST(KROSSegmentationModelXML, WeightsDiscreteNumericAndOutlierTreatments) {
         {1, 0.35444474490802924, 0, 0.098193244548590797, 0.75625150035943856},
         {0, 0.41804413906292431, 1, 0.37897211961963961, 0.53907201944328476},
         {1, 0.30179433516297938, 0, 0.2382118018418139, 0.56358253332116548}}},
+      {weighted(text, "info"), 3,
+       {{0, 0.7163710647253283, 1, 0.46899729628781922, 0.74737376843750913},
+        {1, 0.57619043552051097, 0, 0.18676743706488755, 0.88942299845562334},
+        {0, 0.55260754179679372, 1, 0.54387635655420541, 0.5087311852425882},
+        {1, 0.46374197032476527, 0, 0.34549484708152239, 0.61824712324324282}}},
+      {weighted(text, "prob"), 3,
+       {{0, 0.54001923648703776, 1, 0.25623552780657616, 0.78378370868046165},
+        {1, 0.55554135358216106, 0, 0.14000346939143238, 0.91553788419072868},
+        {0, 0.45934305476480419, 1, 0.30552409406232273, 0.65381896070248136},
+        {1, 0.4301480954622664, 0, 0.30821811048553022, 0.62192998497673613}}},
   };
   struct Record {
     const char* color;
@@ -186,6 +210,8 @@ TEST(KROSSegmentationModelXML, WeightsDiscreteNumericAndOutlierTreatments) {
     XMLModel m(v.text);
     ASSERT_EQ(m.rc, 0);
     EXPECT_EQ(m.model.outlierTreatment, v.treatment);
+    const bool valueWeights = v.text.find("x-weightingType") != std::string::npos;
+    EXPECT_EQ(m.model.valueWeighting, valueWeights ? 1 : 0);
     for (int i = 0; i < 4; ++i) {
       const Record& rec = records[i];
       m.cat(0)->setValue(rec.color);
