@@ -19,6 +19,8 @@
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROSWeightingBaseClass.h"
 #include "cluster/KROTriangularMatrix.h"
+#include "cluster/kroDemogrCluster.h"
+#include "libdatacore/results/KRODClusteringResult.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRONumericField.h"
@@ -223,10 +225,139 @@ void scoreRecords(benchmark::State& state, bool takeOnce) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A ClusteringModel document of segmentCount clusters over fieldCount
+// fields (a third each categorical, discrete numeric and continuous, with
+// information value weighting), each cluster leaning towards its own
+// values, as a model converted from a mining run would be.
+std::string modelDocument(int segmentCount, int fieldCount) {
+  const int cat = fieldCount / 3, disc = fieldCount / 3, cont = fieldCount - cat - disc;
+  Draw draw{29};
+  std::string dict, schema, stats, fields, clusters;
+  auto name = [](char kind, int i) { return std::string(1, kind) + std::to_string(i); };
+  auto counts = [&](int n, int lean, int total) {
+    std::string a = "<Array n=\"" + std::to_string(n) + "\" type=\"int\">";
+    for (int v = 0; v < n; ++v) {
+      const int c = (v == lean % n ? total / 2 : 0) + draw.next(total / n + 1);
+      a += " " + std::to_string(c);
+    }
+    return a + "</Array>";
+  };
+  for (int i = 0; i < cat + disc; ++i) {
+    const bool numeric = i >= cat;
+    const std::string f = numeric ? name('d', i - cat) : name('c', i);
+    dict += "<DataField name=\"" + f + "\" optype=\"categorical\"" +
+            (numeric ? " x-isNumeric=\"1\">" : ">");
+    const int n = numeric ? kNumbers : kCategories;
+    for (int v = 0; v < n; ++v)
+      dict += "<Value value=\"" + (numeric ? std::to_string(v) : "value" + std::to_string(v)) + "\"/>";
+    dict += "</DataField>";
+    schema += "<MiningField name=\"" + f + "\"/>";
+    stats += "<UnivariateStats field=\"" + f + "\"><Counts totalFreq=\"1000\"/><DiscrStats>" +
+             counts(n, 0, 60) + "</DiscrStats></UnivariateStats>";
+    fields += "<ClusteringField field=\"" + f + "\"" + (numeric ? " similarityScale=\"2\"" : "") +
+              " x-weightingType=\"info\"/>";
+  }
+  auto intervals = [&]() {
+    std::string t = "<Interval closure=\"openOpen\" rightMargin=\"0\"/>";
+    for (int b = 0; b < kBuckets; ++b)
+      t += "<Interval closure=\"closedOpen\" leftMargin=\"" + std::to_string(b * 10) +
+           "\" rightMargin=\"" + std::to_string(b * 10 + 10) + "\"/>";
+    return t + "<Interval closure=\"closedOpen\" leftMargin=\"100\"/>";
+  };
+  for (int i = 0; i < cont; ++i) {
+    const std::string f = name('r', i);
+    dict += "<DataField name=\"" + f + "\" optype=\"continuous\"/>";
+    schema += "<MiningField name=\"" + f + "\" outliers=\"asExtremeValues\"/>";
+    stats += "<UnivariateStats field=\"" + f +
+             "\"><Counts totalFreq=\"1000\"/><NumericInfo minimum=\"-5\" maximum=\"105\"/>"
+             "<ContStats totalValuesSum=\"50000\" totalSquaresSum=\"3300000\">" +
+             intervals() + counts(kBuckets + 2, 1, 100) + "</ContStats></UnivariateStats>";
+    fields += "<ClusteringField field=\"" + f + "\" similarityScale=\"8\" x-weightingType=\"info\"/>";
+  }
+  for (int s = 0; s < segmentCount; ++s) {
+    std::string part;
+    for (int i = 0; i < cat + disc; ++i) {
+      const bool numeric = i >= cat;
+      part += "<PartitionFieldStats field=\"" + (numeric ? name('d', i - cat) : name('c', i)) +
+              "\">" + counts(numeric ? kNumbers : kCategories, s, kMembers) + "</PartitionFieldStats>";
+    }
+    for (int i = 0; i < cont; ++i)
+      part += "<PartitionFieldStats field=\"" + name('r', i) + "\">" +
+              counts(kBuckets + 2, 1 + s % kBuckets, kMembers) + "</PartitionFieldStats>";
+    clusters += "<Cluster name=\"s" + std::to_string(s) + "\"><Partition name=\"s" +
+                std::to_string(s) + "\" size=\"" + std::to_string(kMembers) + "\">" + part +
+                "</Partition></Cluster>";
+  }
+  return "<?xml version=\"1.0\"?><PMML version=\"1.1\"><Header copyright=\"bench\"/>"
+         "<DataDictionary numberOfFields=\"" + std::to_string(fieldCount) + "\">" + dict +
+         "</DataDictionary><ClusteringModel modelName=\"bench\" modelClass=\"distributionBased\" "
+         "numberOfClusters=\"" + std::to_string(segmentCount) + "\"><MiningSchema>" + schema +
+         "</MiningSchema><ModelStats>" + stats +
+         "</ModelStats><ComparisonMeasure kind=\"similarity\"><cityBlock/></ComparisonMeasure>" +
+         fields + clusters + "</ClusteringModel></PMML>";
+}
+
+// Scoring records (values set on the fields) against a model loaded from a
+// document, through the model's scoring step with its assignment record.
+void BM_ScoreLoadedDocument(benchmark::State& state) {
+  const std::string text =
+      modelDocument(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  short rc = 0;
+  KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+  KRODClusteringResult* result = nullptr;
+  KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<unsigned int>(text.size()), "bench"};
+  rc = model.loadModelXML(doc, nullptr, result, 0);
+  std::unique_ptr<KRODClusteringResult> owned(result);
+  if (rc < 0 || model.segments->numberOfElements() != state.range(0)) {
+    state.SkipWithError("the model document does not load");
+    return;
+  }
+  Draw draw{41};
+  struct Row {
+    std::vector<double> numbers, reals;
+    std::vector<std::string> texts;
+  };
+  std::vector<Row> rows(kRecords);
+  for (Row& r : rows) {
+    const int s = draw.next(static_cast<int>(state.range(0)));
+    for (long i = 0; i < model.activeCatFields->numberOfElements(); ++i)
+      r.texts.push_back("value" + std::to_string((s + (draw.next(3) == 0 ? draw.next(kCategories) : 0)) % kCategories));
+    for (long i = 0; i < model.activeDiscNumFields->numberOfElements(); ++i)
+      r.numbers.push_back((s + draw.next(3)) % kNumbers);
+    for (long i = 0; i < model.activeContFields->numberOfElements(); ++i)
+      r.reals.push_back(((s % kBuckets) * 10) + draw.next(200) * 0.05);
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    const Row& r = rows[i];
+    for (size_t k = 0; k < r.texts.size(); ++k)
+      model.activeCatFields->get(static_cast<long>(k))->setValue(r.texts[k].c_str());
+    for (size_t k = 0; k < r.numbers.size(); ++k) {
+      KRONumericField* f = model.activeDiscNumFields->get(static_cast<long>(k));
+      f->value = r.numbers[k];
+      f->valid = 1;
+    }
+    for (size_t k = 0; k < r.reals.size(); ++k) {
+      KRONumericField* f = model.activeContFields->get(static_cast<long>(k));
+      f->value = r.reals[k];
+      f->valid = 1;
+    }
+    KROModelAssignedCluster* assignment = nullptr;
+    model.scoreCurrentRecord(assignment);
+    benchmark::DoNotOptimize(assignment->clusterId);
+    delete assignment;
+    i = (i + 1) % rows.size();
+  }
+  state.counters["records/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_ScoreRecord(benchmark::State& state) { scoreRecords(state, true); }
 void BM_ScoreRecordAskingFields(benchmark::State& state) { scoreRecords(state, false); }
 
 BENCHMARK(BM_ScoreRecord)->Args({10, 10})->Args({100, 100})->ArgNames({"segments", "fields"});
+BENCHMARK(BM_ScoreLoadedDocument)->Args({10, 10})->Args({100, 100})->ArgNames({"segments", "fields"});
 BENCHMARK(BM_ScoreRecordAskingFields)
     ->Args({10, 10})
     ->Args({100, 100})

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "cluster/KROModelAssignedCluster.h"
+#include "cluster/kroDemogrCluster.h"
 #include "cluster/KROSSegment.h"
 #include "cluster/KROSSegmentationModel.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "cluster/KROModelAssignedCluster.h"
+#include "cluster/kroDemogrCluster.h"
 #include "tests/support/KROTestClusterModel.h"
 
 namespace {

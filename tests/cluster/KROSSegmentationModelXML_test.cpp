@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/KROModelAssignedCluster.h"
+#include "cluster/kroDemogrCluster.h"
 #include "cluster/KROSSegment.h"
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROTriangularMatrix.h"
