@@ -24,6 +24,7 @@ namespace {
 
 const std::string kTwoFields = KRO_TEST_DATA_DIR "/cluster/twofields.xml";
 const std::string kMixed = KRO_TEST_DATA_DIR "/cluster/mixed.xml";
+const std::string kSample = KRO_TEST_SAMPLES_DIR "/households.res";
 
 std::string edit(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -322,6 +323,48 @@ TEST(KROSSegmentationModelXML, UnsoundTableIsNotUsed) {
     XMLModel m(edit(text, plain, edit(table, "CELL", "1.5")), nullptr);
     EXPECT_EQ(m.rc, 1);
     EXPECT_NE(messages.take().find("file 0 "), std::string::npos);
+  }
+}
+
+// The converter's document of the bundled sample loads and scores as
+// households_scores.py works out from that document's numbers; ids follow
+// the document's clusters (the sample's empty cluster is not among them).
+TEST(KROSSegmentationModelXML, ConvertedSampleScores) {
+  KROTestMessages messages;
+  KROTestTempDir dir("kroscore");
+  const std::string out = dir.path() + "/households.xml";
+  ASSERT_GE(kroDemogrClusterConvertV6XML(kSample.c_str(), out.c_str()), 0);
+  XMLModel m(readFile(out));
+  ASSERT_EQ(m.rc, 0);
+  ASSERT_EQ(m.model.segments->numberOfElements(), 2);
+  const double income[] = {20.0, 70.0, 55.0, 120.0};
+  struct Case {
+    double rooms;
+    const char* color;
+    const double* income;
+    int best;
+    double score;
+    int second;
+    double secondScore;
+    double confidence;
+  } cases[] = {
+      {1.0, "red", &income[0], 0, 0.71894030950911847, 1, 0.11198242664276536, 1.1069578828663531},
+      {4.0, "blue", &income[1], 1, 0.71581803890652818, 0, 0.10435204037006963, 1.1114659985364586},
+      {2.0, "green", &income[2], 0, 0.61580950450345595, 1, 0.38717214458745153,
+       0.72863735991600442},
+      {3.0, nullptr, &income[3], 1, 0.74999999998239053, 0, 0.28124999997358585,
+       0.96875000000880462},
+  };
+  for (const Case& k : cases) {
+    setReal(m.num(m.model.activeDiscNumFields, 0), &k.rooms);
+    m.cat(0)->setValue(k.color);
+    setReal(m.num(m.model.activeContFields, 0), k.income);
+    auto r = m.score();
+    EXPECT_EQ(r->clusterId, k.best) << k.rooms;
+    EXPECT_EQ(r->secondClusterId, k.second) << k.rooms;
+    EXPECT_NEAR(r->score, k.score, 1e-12) << k.rooms;
+    EXPECT_NEAR(r->secondScore, k.secondScore, 1e-12) << k.rooms;
+    EXPECT_NEAR(r->confidence, k.confidence, 1e-12) << k.rooms;
   }
 }
 
