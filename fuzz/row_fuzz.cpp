@@ -13,10 +13,12 @@
 // fields (a part starting with 0x1e is null), which go through the row
 // builders and back through the feeder: the categorical texts come back
 // as written (cut at a NUL, trailing spaces removed), a finite number as
-// the double its 16-digit text reads as, a null as missing, and the code
+// the double its 16-digit text reads as (the largest double for the ends
+// of the range), a null as missing, and the code
 // is 0.
 //
 // Seeds: fuzz/seeds/row_fuzz/*
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -146,6 +148,9 @@ void roundTrip(const uint8_t* data, size_t size) {
     char text[40];
     std::snprintf(text, sizeof text, "%.16g", numbers[i]);
     double expected = std::strtod(text, nullptr);
+    // The largest doubles are written as +-1.797693134862316e+308, above
+    // the largest double, which the number reader takes for it.
+    if (std::isinf(expected)) expected = std::copysign(DBL_MAX, expected);
     KRO_FUZZ_CHECK(f.validity() == 1);
     KRO_FUZZ_CHECK(std::memcmp(&expected, &f.value, sizeof expected) == 0 ||
                    (expected == 0 && f.value == 0));

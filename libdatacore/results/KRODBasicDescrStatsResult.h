@@ -231,8 +231,10 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // Writes the section at the stream's position. Switches the process's
   // numeric locale to "C" and leaves it so. -2 when the statistics are not
   // complete (2025) or the stream has failed after the name line; 2213 for
-  // a name, value or description holding a line feed (the section is then
-  // left incomplete). Later stream failures are left to the caller.
+  // a name, value or description holding a line feed or ending with a CR,
+  // or mining settings with a CR before a line feed or at their end (texts
+  // the reader would read back otherwise; the section is then left
+  // incomplete). Later stream failures are left to the caller.
   short saveResultsV6(std::ostream& out, double real) const;
   // Each count followed by a blank; the number written.
   long saveFrequencies(std::ostream& out, KROArray<long>* counts) const;

@@ -34,7 +34,22 @@ long countOf(const KROArray<T>* list) {
   return list != nullptr ? list->numberOfElements() : 0;
 }
 
-bool hasLineFeed(const char* s) { return s != nullptr && std::strchr(s, '\n') != nullptr; }
+// A text written as one line must hold no line feed and must not end with a
+// CR, which the reader would take for part of a CR LF line end.
+bool hasLineFeed(const char* s) {
+  if (s == nullptr) return false;
+  const size_t n = std::strlen(s);
+  return std::memchr(s, '\n', n) != nullptr || (n > 0 && s[n - 1] == '\r');
+}
+
+// The settings are written with their line feeds; a CR just before one of
+// them or at the end would be read as part of a line end.
+bool losesCarriageReturn(const char* s) {
+  for (const char* c = s; *c != '\0'; ++c) {
+    if (*c == '\r' && (c[1] == '\n' || c[1] == '\0')) return true;
+  }
+  return false;
+}
 
 // Frees an array of texts made for the caller, texts included.
 struct TextsDeleter {
@@ -608,6 +623,7 @@ short KRODBasicDescrStatsResult::saveSection(std::ostream& out, double real,
   if (miningSettings == nullptr) {
     out << "-1\n";
   } else {
+    if (losesCarriageReturn(miningSettings)) return exceptionMessageNL(miningSettings);
     long lineFeeds = 0;
     for (const char* c = miningSettings; *c != '\0'; ++c) lineFeeds += *c == '\n';
     out << lineFeeds << '\n' << miningSettings << '\n';

@@ -181,6 +181,29 @@ TEST_F(StatsSectionTest, WriterRefusesIncompleteStatisticsAndLineFeeds) {
   EXPECT_EQ(partial.find("warm"), std::string::npos);
 }
 
+// A CR that the reader would take for part of a line end is refused like a
+// line feed: a value ending with one (read from "b\r\r\n" of a CR LF file)
+// and settings with one before a line feed or at the end.
+TEST_F(StatsSectionTest, WriterRefusesTextsEndingWithACarriageReturn) {
+  std::string text = replaceAll(kSmall, "\n", "\r\n");
+  text = replaceAll(text, "b\r\n", "b\r\r\n");
+  KRODBasicDescrStatsResult back;
+  ASSERT_EQ(back.loadFromBuffer(text.c_str()), 0);
+  bufferText(back, -2);
+  EXPECT_EQ(reported(), Numbers{2213});
+
+  KRODBasicDescrStatsResult fine;
+  ASSERT_EQ(fine.loadFromBuffer(kSmall), 0);
+  for (const char* settings : {"a\r", "a\r\nb", "a\nb\r"}) {
+    SCOPED_TRACE(settings);
+    fine.setMiningSettings(settings);
+    bufferText(fine, -2);
+    EXPECT_EQ(reported(), Numbers{2213});
+  }
+  fine.setMiningSettings("a\rb\n");
+  EXPECT_NE(bufferText(fine).find("\n1\na\rb\n\n"), std::string::npos);
+}
+
 // Everything the section carries comes back, and writing the read result
 // gives the same text: discrete fields of every type with descriptions and
 // blanks in their texts, explicit limits with equal neighbours and a width
