@@ -15,6 +15,7 @@
 //
 // Seeds: fuzz/seeds/stats_fuzz/*
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -56,7 +57,9 @@ void section(const std::string& text, double formatVersion) {
   KRO_FUZZ_CHECK(second.loadFromBuffer(written.c_str()) == 0);
   std::string again;
   KRO_FUZZ_CHECK(bufferText(second, again));
-  if (again != written) std::fprintf(stderr, "written:\n%s\nagain:\n%s\n", written.c_str(), again.c_str());
+  if (again != written) {
+    std::fprintf(stderr, "written:\n%s\nread and written again:\n%s\n", written.c_str(), again.c_str());
+  }
   KRO_FUZZ_CHECK(again == written);
 }
 

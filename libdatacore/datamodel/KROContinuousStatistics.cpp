@@ -417,9 +417,11 @@ void KROContinuousStatistics::complete() {
   momentsFixed = 1;
   if (countInFirstPass == 0) return;
   isComplete = 1;
-  if (nbBuckets == 0 && bucketWidth > 0 && !hasLimits()) {
+  if (nbBuckets == 0 && bucketWidth > 0 && !hasLimits() && minimum <= maximum) {
     // The open histogram gets the range of the buckets that occurred; the
-    // regular rule then numbers every value as the open rule did.
+    // regular rule then numbers every value as the open rule did. Restored
+    // figures whose minimum lies above their maximum (or is not a number)
+    // name no range: the histogram stays open, its counts where they are.
     bucketOffset = internalBucketNumber(minimum, 1);
     lowestLimit = static_cast<double>(bucketOffset) * bucketWidth;
     nbBuckets = internalBucketNumber(maximum, 1) - bucketOffset + 1;

@@ -265,7 +265,9 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // only, no value or square sums, no outlier treatment, no mining
   // settings. With layout 1 each statistics entry starts with its total
   // count; otherwise the totals are those of the record-count line. An
-  // indicator count of 0 leaves that list null. Otherwise as loadResults.
+  // indicator count of 0 leaves that list null. A bucket count below 1 is
+  // error 2038 (step 1056): the current layout could not write such a
+  // field. Otherwise as loadResults.
   short loadResultsV1(std::istream& in, long layout, double& real, KROArray<char*>*& names,
                       KROArray<KROArray<KROContinuousStatistics*>*>*& contStats,
                       KROArray<KROArray<KRODiscreteStatistics*>*>*& discStats, long& fieldCount);

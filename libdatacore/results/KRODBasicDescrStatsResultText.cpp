@@ -449,6 +449,9 @@ short SectionReader::readContinuousV1(KRONumericField* field, ContLists& contSta
   double lowest = 0.0, highest = 0.0;
   in_ >> nBuckets;
   if (in_ && !countOk(nBuckets, 2, kStepBuckets, rc)) return rc;
+  // Equal-width buckets between two limits: at least one (the current
+  // layout has no form for none, so such a field could not be written).
+  if (in_ && nBuckets < 1) return badStep(kStepBuckets);
   readReal(lowest);
   readReal(highest);
   for (long p = 0; p < statsPerField_ && in_; ++p) {

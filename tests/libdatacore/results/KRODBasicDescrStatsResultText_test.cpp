@@ -181,29 +181,6 @@ TEST_F(StatsSectionTest, WriterRefusesIncompleteStatisticsAndLineFeeds) {
   EXPECT_EQ(partial.find("warm"), std::string::npos);
 }
 
-// A CR that the reader would take for part of a line end is refused like a
-// line feed: a value ending with one (read from "b\r\r\n" of a CR LF file)
-// and settings with one before a line feed or at the end.
-TEST_F(StatsSectionTest, WriterRefusesTextsEndingWithACarriageReturn) {
-  std::string text = replaceAll(kSmall, "\n", "\r\n");
-  text = replaceAll(text, "b\r\n", "b\r\r\n");
-  KRODBasicDescrStatsResult back;
-  ASSERT_EQ(back.loadFromBuffer(text.c_str()), 0);
-  bufferText(back, -2);
-  EXPECT_EQ(reported(), Numbers{2213});
-
-  KRODBasicDescrStatsResult fine;
-  ASSERT_EQ(fine.loadFromBuffer(kSmall), 0);
-  for (const char* settings : {"a\r", "a\r\nb", "a\nb\r"}) {
-    SCOPED_TRACE(settings);
-    fine.setMiningSettings(settings);
-    bufferText(fine, -2);
-    EXPECT_EQ(reported(), Numbers{2213});
-  }
-  fine.setMiningSettings("a\rb\n");
-  EXPECT_NE(bufferText(fine).find("\n1\na\rb\n\n"), std::string::npos);
-}
-
 // Everything the section carries comes back, and writing the read result
 // gives the same text: discrete fields of every type with descriptions and
 // blanks in their texts, explicit limits with equal neighbours and a width
@@ -416,6 +393,45 @@ TEST_F(StatsSectionTest, ReaderErrors) {
   EXPECT_TRUE(reported().empty());
 }
 
+// A CR that the reader would take for part of a line end is refused like a
+// line feed: a value ending with one (read from "b\r\r\n" of a CR LF file)
+// and settings with one before a line feed or at the end.
+TEST_F(StatsSectionTest, WriterRefusesTextsEndingWithACarriageReturn) {
+  std::string text = replaceAll(kSmall, "\n", "\r\n");
+  text = replaceAll(text, "b\r\n", "b\r\r\n");
+  KRODBasicDescrStatsResult back;
+  ASSERT_EQ(back.loadFromBuffer(text.c_str()), 0);
+  bufferText(back, -2);
+  EXPECT_EQ(reported(), Numbers{2213});
+
+  KRODBasicDescrStatsResult fine;
+  ASSERT_EQ(fine.loadFromBuffer(kSmall), 0);
+  for (const char* settings : {"a\r", "a\r\nb", "a\nb\r"}) {
+    SCOPED_TRACE(settings);
+    fine.setMiningSettings(settings);
+    bufferText(fine, -2);
+    EXPECT_EQ(reported(), Numbers{2213});
+  }
+  fine.setMiningSettings("a\rb\n");
+  EXPECT_NE(bufferText(fine).find("\n1\na\rb\n\n"), std::string::npos);
+}
+
+// An open histogram (bucket line "0 width") whose block has its minimum
+// above its maximum keeps its two counts in place: the text reads back as
+// written, where the counts used to move to the next bucket and then fall
+// off the end.
+TEST_F(StatsSectionTest, OpenHistogramWithMinimumAboveMaximumReadsBackAsWritten) {
+  const std::string text =
+      "\nS\n1 1\n0\n1 0\n0\n10 \nv\n1\n0 31\n5 -1 4 0\n10 2 0 - - \n-1\n";
+  KRODBasicDescrStatsResult back;
+  ASSERT_EQ(back.loadFromBuffer(text.c_str()), 0);
+  EXPECT_EQ(bufferText(back), text);
+  const KROContinuousStatistics* v = back.numericFields->get(0)->continuousStatistics;
+  EXPECT_EQ(v->nbBuckets, 0);
+  EXPECT_EQ(v->getFrequency(0L), 2);
+  EXPECT_TRUE(reported().empty());
+}
+
 // The step of a failed read is named after the file.
 TEST_F(StatsSectionTest, StepsNameThePlaceOfTheFailedRead) {
   struct {
@@ -496,6 +512,23 @@ TEST_F(StatsSectionTest, ReadsLayoutOne) {
     EXPECT_EQ(result.ownedFields->numberOfElements(), 2);
   }
   EXPECT_TRUE(reported().empty());
+}
+
+// A layout-1 histogram needs a bucket: with none it used to be read as a
+// shape the current layout cannot write (written as ten empty buckets).
+TEST_F(StatsSectionTest, LayoutOneRefusesAHistogramWithoutBuckets) {
+  const std::string text =
+      "\nR\n1 1\n0\n0\n0\n4 \nx\n1\n0 0.3 1 1 9 20 134 4\n";
+  KRODBasicDescrStatsResult result;
+  std::istringstream in(text);
+  double real = 0;
+  KROArray<char*>* names = nullptr;
+  KROArray<KROArray<KROContinuousStatistics*>*>* cont = nullptr;
+  KROArray<KROArray<KRODiscreteStatistics*>*>* disc = nullptr;
+  long nFields = 0;
+  EXPECT_EQ(result.loadResultsV1(in, 1, real, names, cont, disc, nFields), -2);
+  KRODBasicDescrStatsResult::cleanup(nFields, names, cont, disc);
+  EXPECT_EQ(reported(), Numbers{2038});
 }
 
 // A settings text longer than the size estimate still goes whole into the
