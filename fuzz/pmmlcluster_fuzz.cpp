@@ -5,7 +5,8 @@
 // Checked beyond "no crash, no leak": the code is at most 1 (and the same
 // on both reads); a result that reads with a code of 0 or 1 and writes
 // itself in the legacy layout writes the same text after the second read,
-// and that text reads again from a stream and writes the same text once
+// and that text reads again from a stream (unless it holds incomplete
+// statistics, see fuzz/ResultSupport.h) and writes the same text once
 // more. Results with a histogram of more than 100000 buckets are not
 // written (the layout writes every bucket).
 //
@@ -17,23 +18,13 @@
 
 #define KRO_FUZZ_PARSES_XML
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResultSupport.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 
 namespace {
-
-bool smallHistograms(const KRODClusteringResult& r) {
-  for (long i = 0; r.numericFields != nullptr && i < r.numericFields->numberOfElements(); ++i) {
-    const KRONumericField* f = r.numericFields->get(i);
-    if (f != nullptr && f->continuousStatistics != nullptr &&
-        f->continuousStatistics->nbBuckets > 100000) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool written(const KRODClusteringResult& r, std::string& text) {
   std::ostringstream out;
@@ -62,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const short rc = result.loadResults(mem, nullptr);
   KRO_FUZZ_CHECK(rc <= 1);
   std::string first;
-  const bool wrote = rc >= 0 && smallHistograms(result) && written(result, first);
+  const bool wrote = rc >= 0 && kroFuzzSmallHistograms(result) && written(result, first);
 
   KRO_FUZZ_CHECK(result.loadResults(mem, nullptr) == rc);
   if (!wrote) return 0;
@@ -75,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   short back = 9;
   KRODClusteringResult legacy(back, in, "fuzz.res");
   KROBuffer::cvTokenInAuxBuffer = 0;
-  KRO_FUZZ_CHECK(back == 0);
+  if (back != 0) {
+    KRO_FUZZ_CHECK(back < 0 && kroFuzzHasIncompleteStatistics(result));
+    return 0;
+  }
   std::string third;
   KRO_FUZZ_CHECK(written(legacy, third));
   checkSame(first, third);

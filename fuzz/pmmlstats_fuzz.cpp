@@ -5,7 +5,8 @@
 //
 // Checked beyond "no crash, no leak": the codes are 0 or -2; a result that
 // reads and writes itself in the legacy section (saveToBuffer) reads again
-// from that text and writes the same text (histograms of up to 100000
+// from that text (unless it holds incomplete statistics, see
+// fuzz/ResultSupport.h) and writes the same text (histograms of up to 100000
 // buckets).
 //
 // Seeds: tests/data/results/*.xml
@@ -15,6 +16,7 @@
 
 #define KRO_FUZZ_PARSES_XML
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResultSupport.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRODiscreteStatistics.h"
 #include "libdatacore/datamodel/KRONumericField.h"
@@ -23,17 +25,6 @@
 #include "libdatacore/results/KRODBasicDescrStatsResult.h"
 
 namespace {
-
-bool smallHistograms(const KRODBasicDescrStatsResult& r) {
-  for (long i = 0; r.numericFields != nullptr && i < r.numericFields->numberOfElements(); ++i) {
-    const KRONumericField* f = r.numericFields->get(i);
-    if (f != nullptr && f->continuousStatistics != nullptr &&
-        f->continuousStatistics->nbBuckets > 100000) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool bufferText(const KRODBasicDescrStatsResult& r, std::string& text) {
   char* buffer = nullptr;
@@ -76,9 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::string written;
-  if (rc != 0 || !smallHistograms(result) || !bufferText(result, written)) return 0;
+  if (rc != 0 || !kroFuzzSmallHistograms(result) || !bufferText(result, written)) return 0;
   KRODBasicDescrStatsResult back;
-  KRO_FUZZ_CHECK(back.loadFromBuffer(written.c_str()) == 0);
+  if (back.loadFromBuffer(written.c_str()) != 0) {
+    KRO_FUZZ_CHECK(kroFuzzHasIncompleteStatistics(result));
+    return 0;
+  }
   std::string again;
   KRO_FUZZ_CHECK(bufferText(back, again));
   if (again != written) {

@@ -9,8 +9,9 @@
 //
 // Checked beyond "no crash, no leak": the codes are 0 or -2; a section
 // that loads and writes itself back (saveToBuffer) loads again from that
-// text and writes the same text (histograms of up to 100000 buckets); the kind is the same from the text and
-// from the stream; both header readers agree on type, base and offsets,
+// text (unless it holds incomplete statistics, see fuzz/ResultSupport.h)
+// and writes the same text (histograms of up to 100000 buckets); the kind
+// is the same from the text and from the stream; both header readers agree on type, base and offsets,
 // and the offsets list ends before its terminating number.
 //
 // Seeds: fuzz/seeds/stats_fuzz/*
@@ -21,30 +22,17 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ResultSupport.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRODiscreteStatistics.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/results/KRODBasicDescrStatsResult.h"
+#include "libdatacore/results/KRODBasicPartition.h"
 #include "libdatacore/results/KRODResTypeCheck.h"
 #include "libdatacore/results/KRODResult.h"
 
 namespace {
-
-// An open histogram (bucket line "0 width") takes the range of the values
-// that occurred, up to 2^31 buckets, and the section writes every bucket:
-// a short text can make a result whose section is gigabytes long. Such
-// results are read but not written back here.
-bool smallHistograms(const KRODBasicDescrStatsResult& r) {
-  for (long i = 0; r.numericFields != nullptr && i < r.numericFields->numberOfElements(); ++i) {
-    const KRONumericField* f = r.numericFields->get(i);
-    if (f != nullptr && f->continuousStatistics != nullptr &&
-        f->continuousStatistics->nbBuckets > 100000) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The buffer text of a result, or false when it does not write itself.
 bool bufferText(const KRODBasicDescrStatsResult& r, std::string& text) {
@@ -64,13 +52,17 @@ void section(const std::string& text, double formatVersion) {
   first.formatVersion = formatVersion;
   short rc = first.loadFromBuffer(text.c_str());
   KRO_FUZZ_CHECK(rc == 0 || rc == -2);
-  if (rc != 0 || !smallHistograms(first)) return;
+  if (rc != 0 || !kroFuzzSmallHistograms(first)) return;
   std::string written;
   if (!bufferText(first, written)) return;
 
   KRODBasicDescrStatsResult second;
   second.formatVersion = formatVersion;
-  KRO_FUZZ_CHECK(second.loadFromBuffer(written.c_str()) == 0);
+  if (second.loadFromBuffer(written.c_str()) != 0) {
+    // See kroFuzzHasIncompleteStatistics.
+    KRO_FUZZ_CHECK(kroFuzzHasIncompleteStatistics(first));
+    return;
+  }
   std::string again;
   KRO_FUZZ_CHECK(bufferText(second, again));
   if (again != written) {

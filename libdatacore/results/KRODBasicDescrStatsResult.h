@@ -255,8 +255,7 @@ class KRODBasicDescrStatsResult : public KRODResult {
   // not used; formatVersion says whether the outlier treatment is there.
   // A CR before a line feed is dropped. Errors (-2): 2038 with the step of
   // a failed read (exceptionRead), or a count below 0 or larger than the
-  // rest of the stream could hold (not the count of equal-width buckets,
-  // which a "-1 valid" line does not list); 2003 for an unknown field type; the
+  // rest of the stream could hold; 2003 for an unknown field type; the
   // messages of the statistics restored; 2038 with the file name when the
   // stream has failed at the end.
   short loadResults(std::istream& in, long version, double& real, KROArray<char*>*& names,

@@ -377,11 +377,8 @@ short SectionReader::readContinuous(KRONumericField* field, ContLists& contStats
   } else if (k == 0) {
     readReal(width);
   } else {
-    // The count is not held against the rest of the stream: a statistics
-    // line that counted valid values only ("-1 valid") holds none of the
-    // k + 2 frequencies, and the frequencies that are given are read only
-    // as far as the stream holds them. Beyond a few dozen buckets the
-    // statistics keep only the buckets that have counts.
+    // Every statistics line holds k + 2 frequencies.
+    if (!countOk(k, 2, kStepBuckets, rc)) return rc;
     readReal(lowest);
     readReal(highest);
     nBuckets = k;

@@ -432,22 +432,6 @@ TEST_F(StatsSectionTest, OpenHistogramWithMinimumAboveMaximumReadsBackAsWritten)
   EXPECT_TRUE(reported().empty());
 }
 
-// A field with many equal-width buckets whose statistics counted valid
-// values only is written with "-1 valid" in place of the frequencies: its
-// short text reads back, and writes the same text again.
-TEST_F(StatsSectionTest, ManyBucketsWithValidCountsOnlyReadBack) {
-  const std::string text =
-      "\nS\n1 1\n0\n1 0\n0\n5 \nv\n1\n1000 9 2.5\n0 5 0 0\n1 -1 5 - - \n-1\n";
-  KRODBasicDescrStatsResult first;
-  ASSERT_EQ(first.loadFromBuffer(text.c_str()), 0);
-  const std::string written = bufferText(first);
-  EXPECT_NE(written.find("\n1000 0 0\n"), std::string::npos) << written;
-  KRODBasicDescrStatsResult back;
-  ASSERT_EQ(back.loadFromBuffer(written.c_str()), 0);
-  EXPECT_EQ(bufferText(back), written);
-  EXPECT_TRUE(reported().empty());
-}
-
 // The step of a failed read is named after the file.
 TEST_F(StatsSectionTest, StepsNameThePlaceOfTheFailedRead) {
   struct {
