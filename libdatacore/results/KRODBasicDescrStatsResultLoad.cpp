@@ -4,6 +4,7 @@
 #include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/foundation/KROUFile.h"
 #include "libdatacore/results/KRODBasicDescrStatsResult.h"
+#include "libdatacore/results/KRODClassificationResult.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "libdatacore/results/KRODDescrStatsQuantResult.h"
 
@@ -27,8 +28,10 @@ short KRODBasicDescrStatsResult::load(const char* fileName, KRODBasicDescrStatsR
     result = new KRODClusteringResult(rc, fileName);
   } else if (type == 20 || type == 29) {
     result = new KRODDescrStatsQuantResult(rc, fileName);
-  } else if ((type >= 4 && type <= 9) || (type >= 16 && type <= 19)) {
-    // The classification and prediction results cannot be read yet.
+  } else if (type >= 4 && type <= 9) {
+    result = new KRODClassificationResult(rc, fileName);
+  } else if (type >= 16 && type <= 19) {
+    // The prediction results cannot be read yet.
     return msg->iexception(-2, KRO_COMP_DATA_ACCESS, 2038, fileName);
   }
   return rc;

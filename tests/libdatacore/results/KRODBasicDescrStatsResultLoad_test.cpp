@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "libdatacore/foundation/kroStringUtil.h"
 #include "libdatacore/results/KRODBasicDescrStatsResult.h"
+#include "libdatacore/results/KRODClassificationResult.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "libdatacore/results/KRODDescrStatsQuantResult.h"
 #include "tests/libdatacore/results/KROStatsFields.h"
@@ -84,6 +86,32 @@ TEST_F(LoadByTypeTest, QuantileResultFilesOfBothTypes) {
     ASSERT_NE(quant, nullptr);
     EXPECT_STREQ(quant->resultName, "Q");
     EXPECT_EQ(quant->numericFields->numberOfElements(), 1);
+  }
+}
+
+TEST_F(LoadByTypeTest, ClassificationFilesOfTheFirstAndLastType) {
+  KROStatsFields fields;
+  KRONumericField* age = fields.continuous("age", 4, 0, 100, {18, 90});
+  for (KRO_ResultType written : {4L, 9L}) {
+    const std::string file = dir.path() + "/class" + std::to_string(written) + ".res";
+    short rc = 0;
+    KRODClassificationResult saved(rc, "C", file.c_str());
+    auto n = kroListOf<KRONumericField*>({age});
+    ASSERT_EQ(saved.initialize(n.get(), nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(saved.addLabel("yes"), 0);
+    saved.resultType = written;
+    saved.restText = kroNewStr("a rest line\n");
+    ASSERT_EQ(saved.save(1), 0);
+
+    KRO_ResultType type = 0;
+    std::unique_ptr<KRODBasicDescrStatsResult> result;
+    ASSERT_EQ(load(file, type, result), 0) << msgs.take();
+    EXPECT_EQ(type, written);
+    auto* classification = dynamic_cast<KRODClassificationResult*>(result.get());
+    ASSERT_NE(classification, nullptr);
+    EXPECT_STREQ(classification->resultName, "C");
+    EXPECT_STREQ(classification->labels->get(0), "yes");
+    EXPECT_STREQ(classification->restText, "a rest line\n");
   }
 }
 
