@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "libdatacore/datamodel/KRODNameMapping.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/foundation/KROMsg.h"
@@ -12,8 +13,8 @@
 
 long KROField::cvMaxNbOfNumericValues = 50;
 void (*KROField::pcvForceContinuous)(KROField& field) = &kroForceContinuous;
-int (*KROField::pcvNameMappingArgumentType)(const char* mappingName) = nullptr;
-int (*KROField::pcvNameMappingReader)(KROField& field, const char* mappingName) = nullptr;
+int (*KROField::pcvNameMappingArgumentType)(const char* mappingName) = &kroNameMappingArgumentType;
+int (*KROField::pcvNameMappingReader)(KROField& field, const char* mappingName) = &kroReadNameMapping;
 
 namespace {
 

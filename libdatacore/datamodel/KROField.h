@@ -190,15 +190,14 @@ class KROField : public KROGeneralField {
   // only the field type becomes continuous.
   static void (*pcvForceContinuous)(KROField& field);
   // The data type of the argument field of the registered name mapping
-  // `mappingName`, or -1 when no mapping of that name is registered. Null:
-  // no mapping is registered.
+  // `mappingName`, or -1 when no mapping of that name is registered;
+  // kroNameMappingArgumentType by default. Null: no mapping is registered.
   static int (*pcvNameMappingArgumentType)(const char* mappingName);
-  // Reads the registered name mapping `mappingName` into field: after
-  // opening its source it calls beginMappedDescriptions, then
-  // addMappedDescription for each record, and closes the source. Returns 1
-  // when read, 0 when no mapping of that name is registered, a negative
-  // code when the source cannot be opened (the reader reports 2028). Null:
-  // no mapping is registered.
+  // Reads the registered name mapping `mappingName` into field's value
+  // table and descriptions; kroReadNameMapping by default. Returns 1 when
+  // read, 0 when no mapping of that name is registered, a negative code
+  // when the source cannot be opened (the reader reports 2028). Null: no
+  // mapping is registered.
   static int (*pcvNameMappingReader)(KROField& field, const char* mappingName);
 
   // Distinct values up to which a numeric field (type 4) is still taken as
