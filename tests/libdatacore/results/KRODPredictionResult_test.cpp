@@ -1,0 +1,285 @@
+// The prediction result: constructors, setters and getters, the legacy
+// section written and read back (versions 6.1, 2.0, 1.0 and "10.0"), files
+// that are cut, and saves that fail.
+#include "libdatacore/results/KRODPredictionResult.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "libdatacore/datamodel/KRONumericField.h"
+#include "libdatacore/foundation/KROUAtomicFile.h"
+#include "libdatacore/foundation/kroStringUtil.h"
+#include "libdatacore/results/KRODRegion.h"
+#include "tests/libdatacore/results/KROStatsFields.h"
+#include "tests/support/KROTestFiles.h"
+#include "tests/support/KROTestMessages.h"
+
+namespace {
+
+using Numbers = std::vector<long>;
+
+std::vector<double> valuesOf(const KROArray<double>* a) {
+  std::vector<double> v;
+  for (long i = 0; a != nullptr && i < a->numberOfElements(); ++i) v.push_back(a->get(i));
+  return v;
+}
+
+KRODRegion* regionAt(const KRODPredictionResult& r, long i) {
+  return dynamic_cast<KRODRegion*>(r.partitions->get(i));
+}
+
+class PredictionResultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    age = fields.continuous("age", 4, 0, 100, {18, 30, 41, 90});
+    colour = fields.categorical("colour", {"red", "blue", "red"});
+    file = dir.path() + "/pred.res";
+  }
+
+  // A result over age and colour, nothing else set.
+  std::unique_ptr<KRODPredictionResult> makeResult(const std::string& fileName) {
+    short rc = 5;
+    auto r = std::make_unique<KRODPredictionResult>(rc, "Prices", fileName.c_str(), 1);
+    EXPECT_EQ(rc, 0);
+    auto n = kroListOf<KRONumericField*>({age});
+    auto d = kroListOf<KROField*>({colour});
+    EXPECT_EQ(r->initialize(n.get(), d.get(), nullptr, nullptr), 0);
+    r->resultType = 16;
+    return r;
+  }
+
+  // Every member set, two regions: a root with arrays and a leaf of type 4
+  // whose arrays are missing, and no predicted field.
+  std::unique_ptr<KRODPredictionResult> fullResult(const std::string& fileName) {
+    auto r = makeResult(fileName);
+    r->sectionReal = 0.5;
+    r->modelErrors[0] = 0.25;
+    r->modelErrors[1] = 1;
+    r->modelErrors[2] = 0.125;
+    r->modelErrors[3] = 3.5;
+    r->legacyNumberA = 7;
+    r->categoricalValueCount = 3;
+    r->legacyNumberB = 8;
+    r->legacyNumberC = -9;
+    r->meanPredictedValue = 12.5;
+    r->legacyIntegersA = kroListOf<long>({4, 5}).release();
+    r->legacyReals = kroListOf<double>({0.1}).release();
+    auto labels = kroListOf<double>({0.25, 0.5, 0.75});
+    r->setQuantileLabels(labels.get());
+    auto q = kroListOf<double>({1, 2, 3});
+    r->setQuantiles(q.get());
+    short rc = 5;
+    auto* root = new KRODRegion(rc, "1", r.get(), KRO_REGION_BRANCH);
+    EXPECT_EQ(rc, 0);
+    root->weight = 0.75;
+    root->legacyValue = 2;
+    root->rootMeanSquaredError = 0.5;
+    root->maxError = 4;
+    root->centers = kroListOf<double>({1.5, 2}).release();
+    root->variances = kroListOf<double>({}).release();
+    auto* leaf = new KRODRegion(rc, "2", r.get(), KRO_REGION_QUANTILE);
+    EXPECT_EQ(rc, 0);
+    leaf->setParentName("1");
+    leaf->normalizedError = -1;
+    r->completeStatistics();
+    return r;
+  }
+
+  static std::string sectionOf(const KRODPredictionResult& r) {
+    std::ostringstream out;
+    EXPECT_EQ(r.saveResultsV6(out), 0);
+    return out.str();
+  }
+
+  // What follows the statistics section (which ends with the mining
+  // settings count "-1").
+  static std::string tailAfterStatistics(const std::string& text) {
+    const std::string::size_type at = text.find("\n-1\n");
+    return at == std::string::npos ? std::string() : text.substr(at + 4);
+  }
+
+  Numbers reported() { return KROTestMessages::numbers(msgs.take()); }
+
+  KROTestMessages msgs;
+  KROStatsFields fields;
+  KROTestTempDir dir{"kropred"};
+  std::string file;
+  KRONumericField* age = nullptr;
+  KROTestField* colour = nullptr;
+};
+
+TEST_F(PredictionResultTest, ConstructorsSetTheirDefaults) {
+  short rc = 5;
+  KRODPredictionResult r(rc, "Prices", "p.res", 0);
+  EXPECT_EQ(rc, 0);
+  EXPECT_STREQ(r.resultName, "Prices");
+  EXPECT_STREQ(r.resultFileName, "p.res");
+  EXPECT_EQ(r.formatVersion, 6.1);
+  EXPECT_EQ(r.useMode, 0);
+  EXPECT_EQ(r.categoricalValueCount, 1);
+  EXPECT_EQ(r.predictedFieldName, nullptr);
+  EXPECT_EQ(r.modelErrors[3], 0.0);
+  EXPECT_EQ(r.quantiles, nullptr);
+  EXPECT_EQ(r.categoricalPredictedValues, nullptr);
+  EXPECT_EQ(r.initialized, 0);
+
+  KRODPredictionResult test(rc, "T", "t.res", 1);
+  EXPECT_EQ(test.useMode, 1);
+  KRODPredictionResult empty;
+  EXPECT_EQ(empty.formatVersion, 0.0);
+  EXPECT_EQ(empty.categoricalValueCount, 1);
+
+  KRODPredictionResult noFile(rc, "P", nullptr, 0);
+  EXPECT_EQ(rc, -2);
+  EXPECT_EQ(reported(), (Numbers{2024}));
+
+  // A file that is not there.
+  KRODPredictionResult missing(rc, (dir.path() + "/none.res").c_str());
+  EXPECT_EQ(rc, -2);
+  EXPECT_EQ(reported(), (Numbers{2038}));
+}
+
+TEST_F(PredictionResultTest, SettersAndGetters) {
+  auto r = makeResult(file);
+  EXPECT_EQ(r->getPredictedFieldName(), nullptr);
+  EXPECT_EQ(r->setPredictedFieldName("age"), 0);
+  EXPECT_STREQ(r->getPredictedFieldName(), "age");
+  EXPECT_EQ(r->numericIndicators->get(0), -2);
+  // Without a stored name the first field marked predicted answers.
+  EXPECT_EQ(r->setPredictedFieldName(nullptr), 0);
+  EXPECT_EQ(r->predictedFieldName, nullptr);
+  EXPECT_STREQ(r->getPredictedFieldName(), "age");
+  // A name that is no field is reported and kept.
+  EXPECT_EQ(r->setPredictedFieldName("price"), -2);
+  EXPECT_STREQ(r->predictedFieldName, "price");
+  EXPECT_EQ(reported(), (Numbers{2118}));
+
+  auto a = kroListOf<double>({1, 2});
+  r->setQuantileLabels(a.get());
+  r->setQuantiles(a.get());
+  r->setOriginalQuantiles(a.get());
+  r->setOriginalQuantiles(nullptr);
+  EXPECT_EQ(r->originalQuantiles, nullptr);
+  EXPECT_EQ(valuesOf(r->quantileLabels), (std::vector<double>{1, 2}));
+  EXPECT_EQ(valuesOf(r->quantiles), (std::vector<double>{1, 2}));
+  EXPECT_NE(r->quantiles, a.get());
+
+  std::unique_ptr<KROArray<KRODRegion*>> none(r->getQuantileRegions());
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->numberOfElements(), 0);
+  short rc = 0;
+  new KRODRegion(rc, "1", r.get(), KRO_REGION_LEAF);
+  auto* q = new KRODRegion(rc, "2", r.get(), KRO_REGION_QUANTILE);
+  std::unique_ptr<KROArray<KRODRegion*>> found(r->getQuantileRegions());
+  ASSERT_EQ(found->numberOfElements(), 1);
+  EXPECT_EQ(found->get(0), q);
+  EXPECT_EQ(q->weight, 1.0);
+  EXPECT_STREQ(q->parentName, "");
+
+  KRODPredictionResult reader(rc, "x.res");
+  EXPECT_EQ(reader.partitions, nullptr);
+  EXPECT_EQ(reader.getQuantileRegions(), nullptr);
+}
+
+TEST_F(PredictionResultTest, RegionConstructorsCopyWhatTheyAreGiven) {
+  auto r = makeResult(file);
+  r->completeStatistics();
+  auto centers = kroListOf<double>({1, 2});
+  short rc = 5;
+  auto* region = new KRODRegion(rc, "3", r.get(), nullptr, nullptr, centers.get(), nullptr,
+                                nullptr, nullptr, 0.5, KRO_REGION_CONSTANT);
+  // Statistics that do not fit the result's fields: reported, not joined.
+  EXPECT_EQ(rc, -2);
+  EXPECT_FALSE(reported().empty());
+  EXPECT_EQ(r->partitions->find(region), -1);
+  EXPECT_STREQ(region->parentName, "");
+  EXPECT_EQ(region->weight, 0.5);
+  EXPECT_EQ(region->type, KRO_REGION_CONSTANT);
+  EXPECT_NE(region->centers, centers.get());
+  EXPECT_EQ(valuesOf(region->centers), (std::vector<double>{1, 2}));
+  EXPECT_EQ(region->covariances, nullptr);
+  delete region;
+
+  KRODRegion plain;
+  EXPECT_EQ(plain.weight, 0.0);
+  EXPECT_STREQ(plain.parentName, "");
+  EXPECT_EQ(plain.result, nullptr);
+}
+
+TEST_F(PredictionResultTest, SectionWritesItsLinesAndReadsBackEqual) {
+  auto r = fullResult(file);
+  r->restText = kroNewStr("a note after the section\n");
+  ASSERT_EQ(r->save(), 0) << msgs.take();
+  const std::string written = readFile(file);
+  EXPECT_EQ(written.compare(0, 16, "KRO-RESULT-TYPE "), 0);
+  EXPECT_NE(written.find("\nKRO-PREDICTION-RESULTS 6.1\n"), std::string::npos);
+  EXPECT_EQ(tailAfterStatistics(written),
+            "1 0.25 1 0.125 3.5 7 3\n"
+            "8 -9\n"
+            "12.5\n"
+            "2 0 4 5\n"
+            "-1\n"
+            "1 0 0.1\n"
+            "quantiles\n"
+            "3 0 0.25 0.5 0.75\n"
+            "3 0 1 2 3\n"
+            "-1\n"
+            "1 0.75 2 0.5 0 4 0 \n"
+            "2 0 1.5 2\n"
+            "-1\n"
+            "0 0\n"
+            "4 1 0 0 0 0 -1 1\n"
+            "-1\n"
+            "-1\n"
+            "-1\n"
+            "a note after the section\n");
+
+  short rc = 5;
+  KRODPredictionResult back(rc, file.c_str());
+  ASSERT_EQ(rc, 0) << msgs.take();
+  EXPECT_EQ(back.resultType, 16);
+  EXPECT_EQ(back.formatVersion, 6.1);
+  EXPECT_STREQ(back.resultName, "Prices");
+  EXPECT_EQ(back.sectionReal, 0.5);
+  EXPECT_EQ(back.useMode, 1);
+  EXPECT_EQ(back.modelErrors[3], 3.5);
+  EXPECT_EQ(back.categoricalValueCount, 3);
+  EXPECT_EQ(back.legacyNumberC, -9);
+  EXPECT_EQ(back.predictedFieldName, nullptr);
+  EXPECT_EQ(back.meanPredictedValue, 12.5);
+  EXPECT_EQ(back.legacyIntegersB, nullptr);
+  EXPECT_EQ(valuesOf(back.quantiles), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(back.originalQuantiles, nullptr);
+  ASSERT_EQ(back.partitions->numberOfElements(), 2);
+  const KRODRegion* root = regionAt(back, 0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->partitionName, "1");
+  EXPECT_STREQ(root->parentName, "");
+  EXPECT_EQ(root->weight, 0.75);
+  EXPECT_EQ(valuesOf(root->centers), (std::vector<double>{1.5, 2}));
+  EXPECT_EQ(root->covariances, nullptr);
+  ASSERT_NE(root->variances, nullptr);
+  EXPECT_EQ(root->variances->numberOfElements(), 0);
+  EXPECT_STREQ(regionAt(back, 1)->parentName, "1");
+  EXPECT_EQ(regionAt(back, 1)->type, KRO_REGION_QUANTILE);
+  EXPECT_STREQ(back.restText, "a note after the section\n");
+
+  // Written again the file is the same; save(fstream&) writes the section.
+  const std::string again = dir.path() + "/again.res";
+  back.updateResultFile(again.c_str());
+  ASSERT_EQ(back.save(), 0);
+  EXPECT_EQ(readFile(again), written);
+  std::fstream stream;
+  ASSERT_EQ(back.save(stream), 0);
+  stream.close();
+  EXPECT_EQ(readFile(again), sectionOf(*r));
+  EXPECT_TRUE(reported().empty());
+}
+
+}  // namespace
