@@ -7,6 +7,7 @@
 #include "libdatacore/results/KRODClassificationResult.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "libdatacore/results/KRODDescrStatsQuantResult.h"
+#include "libdatacore/results/KRODPredictionResult.h"
 
 short KRODBasicDescrStatsResult::load(const char* fileName, KRODBasicDescrStatsResult*& result,
                                       KRO_ResultType& type) {
@@ -31,8 +32,7 @@ short KRODBasicDescrStatsResult::load(const char* fileName, KRODBasicDescrStatsR
   } else if (type >= 4 && type <= 9) {
     result = new KRODClassificationResult(rc, fileName);
   } else if (type >= 16 && type <= 19) {
-    // The prediction results cannot be read yet.
-    return msg->iexception(-2, KRO_COMP_DATA_ACCESS, 2038, fileName);
+    result = new KRODPredictionResult(rc, fileName);
   }
   return rc;
 }

@@ -11,6 +11,7 @@
 #include "libdatacore/results/KRODClassificationResult.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "libdatacore/results/KRODDescrStatsQuantResult.h"
+#include "libdatacore/results/KRODPredictionResult.h"
 #include "tests/libdatacore/results/KROStatsFields.h"
 #include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
@@ -112,6 +113,26 @@ TEST_F(LoadByTypeTest, ClassificationFilesOfTheFirstAndLastType) {
     EXPECT_STREQ(classification->resultName, "C");
     EXPECT_STREQ(classification->labels->get(0), "yes");
     EXPECT_STREQ(classification->restText, "a rest line\n");
+  }
+}
+
+TEST_F(LoadByTypeTest, PredictionFilesOfTheFirstAndLastType) {
+  const std::string text = readFile(KRO_TEST_DATA_DIR "/results/pred61.res");
+  for (KRO_ResultType written : {16L, 19L}) {
+    const std::string file = dir.path() + "/pred" + std::to_string(written) + ".res";
+    std::string typed = text;
+    typed.replace(0, typed.find('\n'), "KRO-RESULT-TYPE       " + std::to_string(written));
+    writeFile(file, typed + "a rest line\n");
+
+    KRO_ResultType type = 0;
+    std::unique_ptr<KRODBasicDescrStatsResult> result;
+    ASSERT_EQ(load(file, type, result), 0) << msgs.take();
+    EXPECT_EQ(type, written);
+    auto* prediction = dynamic_cast<KRODPredictionResult*>(result.get());
+    ASSERT_NE(prediction, nullptr);
+    EXPECT_STREQ(prediction->resultName, "Prices");
+    EXPECT_EQ(prediction->partitions->numberOfElements(), 2);
+    EXPECT_STREQ(prediction->restText, "a rest line\n");
   }
 }
 

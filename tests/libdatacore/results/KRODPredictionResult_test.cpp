@@ -24,8 +24,9 @@ namespace {
 
 using Numbers = std::vector<long>;
 
-std::vector<double> valuesOf(const KROArray<double>* a) {
-  std::vector<double> v;
+template <class T>
+std::vector<T> valuesOf(const KROArray<T>* a) {
+  std::vector<T> v;
   for (long i = 0; a != nullptr && i < a->numberOfElements(); ++i) v.push_back(a->get(i));
   return v;
 }
@@ -280,6 +281,184 @@ TEST_F(PredictionResultTest, SectionWritesItsLinesAndReadsBackEqual) {
   stream.close();
   EXPECT_EQ(readFile(again), sectionOf(*r));
   EXPECT_TRUE(reported().empty());
+}
+
+std::string dataFile(const char* name) { return std::string(KRO_TEST_DATA_DIR) + "/results/" + name; }
+
+TEST_F(PredictionResultTest, HandWrittenSectionsReadWithTheirDefaults) {
+  short rc = 5;
+  KRODPredictionResult v61(rc, dataFile("pred61.res").c_str());
+  ASSERT_EQ(rc, 0) << msgs.take();
+  EXPECT_EQ(v61.formatVersion, 6.1);
+  EXPECT_EQ(v61.resultType, 16);
+  EXPECT_EQ(v61.sectionReal, 0.5);
+  EXPECT_EQ(v61.modelErrors[3], 0.125);
+  EXPECT_EQ(v61.categoricalValueCount, 2);
+  EXPECT_EQ(v61.legacyNumberC, 9);
+  EXPECT_EQ(v61.predictedFieldName, nullptr);
+  EXPECT_EQ(v61.getPredictedFieldName(), nullptr);
+  EXPECT_EQ(v61.meanPredictedValue, 12.5);
+  EXPECT_EQ(v61.legacyIntegersA, nullptr);
+  EXPECT_EQ(valuesOf(v61.legacyReals), (std::vector<double>{0.5, 1.5}));
+  EXPECT_EQ(valuesOf(v61.quantileLabels), (std::vector<double>{0.25, 0.5, 0.75}));
+  EXPECT_EQ(v61.quantiles, nullptr);
+  ASSERT_EQ(v61.partitions->numberOfElements(), 2);
+  EXPECT_STREQ(regionAt(v61, 0)->parentName, "");
+  EXPECT_EQ(regionAt(v61, 0)->normalizedError, 0.4);
+  EXPECT_EQ(regionAt(v61, 1)->type, KRO_REGION_LEAF);
+  EXPECT_STREQ(regionAt(v61, 1)->parentName, "1");
+  EXPECT_EQ(regionAt(v61, 1)->discreteStatistics->get(0)->totalFrequency, 1);
+  // Written again, byte for byte.
+  EXPECT_EQ(sectionOf(v61), readFile(dataFile("pred61.res")));
+
+  KRODPredictionResult v20(rc, dataFile("pred20.res").c_str());
+  ASSERT_EQ(rc, 0) << msgs.take();
+  EXPECT_EQ(v20.formatVersion, 2.0);
+  EXPECT_EQ(v20.useMode, 1);
+  EXPECT_STREQ(v20.predictedFieldName, "colour");
+  EXPECT_EQ(v20.meanPredictedValue, 0.0);
+  EXPECT_EQ(v20.quantileLabels, nullptr);
+  EXPECT_EQ(valuesOf(v20.legacyIntegersB), (std::vector<long>{5}));
+  ASSERT_EQ(v20.partitions->numberOfElements(), 1);
+  EXPECT_EQ(regionAt(v20, 0)->weight, 1.0);
+  // Written as 6.1: with the outlier-treatment line, the mean and the
+  // quantile part.
+  const std::string as61 = sectionOf(v20);
+  EXPECT_NE(as61.find("KRO-PREDICTION-RESULTS 6.1\n"), std::string::npos);
+  EXPECT_NE(as61.find("\n0\n-1\n1 0.5 0.25 1 0.125 7 2\n8 9 colour\n0\n"), std::string::npos);
+
+  KRODPredictionResult v100(rc, dataFile("pred100.res").c_str());
+  ASSERT_EQ(rc, 0) << msgs.take();
+  EXPECT_EQ(v100.formatVersion, 6.1);
+  EXPECT_EQ(v100.outlierTreatment, 2);
+  EXPECT_EQ(v100.categoricalValueCount, 1);
+  EXPECT_EQ(v100.legacyNumberA, 6);
+  EXPECT_EQ(v100.legacyNumberC, 9);
+  EXPECT_EQ(v100.meanPredictedValue, 0.0);
+  EXPECT_EQ(v100.quantileLabels, nullptr);
+  ASSERT_EQ(v100.partitions->numberOfElements(), 1);
+  EXPECT_EQ(regionAt(v100, 0)->type, KRO_REGION_LEAF);
+
+  KRODPredictionResult v10(rc, dataFile("pred10.res").c_str());
+  ASSERT_EQ(rc, 0) << msgs.take();
+  EXPECT_EQ(v10.formatVersion, 1.0);
+  EXPECT_EQ(v10.sectionReal, 0.25);
+  EXPECT_EQ(v10.useMode, 0);
+  EXPECT_EQ(v10.categoricalValueCount, 1);
+  ASSERT_EQ(v10.partitions->numberOfElements(), 2);
+  const KRODRegion* a = regionAt(v10, 0);
+  EXPECT_EQ(a->legacyValue, 0.5);
+  EXPECT_EQ(a->type, KRO_REGION_BRANCH);
+  EXPECT_EQ(a->weight, 0.75);
+  EXPECT_STREQ(a->parentName, "");
+  EXPECT_EQ(valuesOf(a->centers), (std::vector<double>{1, 1.5}));
+  ASSERT_NE(a->covariances, nullptr);
+  EXPECT_EQ(a->covariances->numberOfElements(), 0);
+  EXPECT_EQ(a->variances, nullptr);
+  const KRODRegion* b = regionAt(v10, 1);
+  EXPECT_EQ(b->legacyValue, 0.25);
+  EXPECT_STREQ(b->parentName, "a");
+  EXPECT_EQ(valuesOf(b->centers), (std::vector<double>{4}));
+  EXPECT_EQ(b->discreteStatistics->get(0)->totalFrequency, 3);
+  EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(PredictionResultTest, ShortErrorLineAndCarriageReturns) {
+  // An error line that ends after the four errors: the legacy values keep
+  // their defaults, the quantile part of a later version is still read.
+  std::string text = readFile(dataFile("pred61.res"));
+  const std::string full = "0 0.5 0.25 1 0.125 7 2\n8 9\n12.5\n-1\n-1\n2 0 0.5 1.5\n";
+  ASSERT_NE(text.find(full), std::string::npos);
+  std::string shortLine = text;
+  shortLine.replace(shortLine.find(full), full.size(), "0 0.5 0.25 1 0.125\n");
+  std::istringstream in(shortLine);
+  short rc = 5;
+  KRODPredictionResult r(rc, in, "x.res");
+  ASSERT_EQ(rc, 0) << msgs.take();
+  EXPECT_EQ(r.modelErrors[3], 0.125);
+  EXPECT_EQ(r.legacyNumberA, 0);
+  EXPECT_EQ(r.categoricalValueCount, 1);
+  EXPECT_EQ(r.meanPredictedValue, 0.0);
+  EXPECT_EQ(r.legacyReals, nullptr);
+  EXPECT_EQ(valuesOf(r.quantileLabels), (std::vector<double>{0.25, 0.5, 0.75}));
+  EXPECT_EQ(r.partitions->numberOfElements(), 2);
+
+  // CR LF line ends read alike, the predicted field name included.
+  std::string named = text;
+  named.replace(named.find("\n8 9\n"), 6, "\n8 9  price \n");
+  std::string crlf;
+  for (const std::string& line : lines(named)) crlf += line + "\r\n";
+  std::istringstream crlfIn(crlf);
+  KRODPredictionResult fromCrlf(rc, crlfIn, "x.res");
+  ASSERT_EQ(rc, 0) << msgs.take();
+  EXPECT_STREQ(fromCrlf.predictedFieldName, "price");
+  EXPECT_STREQ(regionAt(fromCrlf, 0)->parentName, "");
+  EXPECT_STREQ(regionAt(fromCrlf, 1)->parentName, "1");
+  named.replace(named.find("8 9  price \n"), 12, "8 9 price\n");
+  EXPECT_EQ(sectionOf(fromCrlf), named);
+}
+
+TEST_F(PredictionResultTest, BrokenSectionsGiveTheirCodesAndKeepTheLocale) {
+  const std::string v61 = readFile(dataFile("pred61.res"));
+  const std::string v10 = readFile(dataFile("pred10.res"));
+  struct Case {
+    const char* what;
+    std::string text;
+    Numbers messages;
+  } cases[] = {
+      {"empty", "", {2001}},
+      {"wrong tag", "KRO-RESULT-TYPE 16\nKRO-DATA-SAMPLE-OFFSETS 0\nKRO-CLASSIFICATION-RESULTS 6.1\n",
+       {2001}},
+      {"1.0 without its clustering tag", "KRO-PREDICTION-RESULTS 1.0\nPrices\n", {2001}},
+      {"1.0 of clustering version 2.0", "KRO-PREDICTION-RESULTS 1.0 KRO-CLUSTERING-RESULTS 2.0\n",
+       {2002}},
+      {"cut after the statistics", v61.substr(0, v61.find("0 0.5 0.25")), {2038}},
+      {"cut inside the quantiles", v61.substr(0, v61.find("3 0 0.25")), {2038}},
+      {"cut inside a region record", v61.substr(0, v61.rfind("3 0.25 0")), {2038}},
+      {"cut inside a region array", v61.substr(0, v61.size() - 8), {2038}},
+      {"1.0 cut in its records", v10.substr(0, v10.find("3 0.25 a")), {2038}},
+      {"a huge array count", v61.substr(0, v61.find("2 0 1.5 2")) + "1000000000000 0 1\n", {2038}},
+  };
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    short rc = 5;
+    KRODPredictionResult r(rc, in, "x.res");
+    EXPECT_EQ(rc, -2) << c.what;
+    EXPECT_EQ(reported(), c.messages) << c.what;
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.utf8") << c.what;
+  }
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST_F(PredictionResultTest, FailedSavesLeaveTheOldFile) {
+  auto r = fullResult(file);
+  writeFile(file, "old text\n");
+  // A write that fails at the end.
+  KROUAtomicFile::pcvBeforeCommit = [](std::fstream& out) { out.setstate(std::ios::badbit); };
+  EXPECT_EQ(r->save(), -2);
+  KROUAtomicFile::pcvBeforeCommit = nullptr;
+  EXPECT_EQ(readFile(file), "old text\n");
+  EXPECT_EQ(reported(), (Numbers{2023}));
+
+  // Incomplete statistics stop the section.
+  auto incomplete = makeResult(file);
+  colour->discreteStatistics->isComplete = 0;
+  EXPECT_LT(incomplete->save(), 0);
+  colour->discreteStatistics->isComplete = 1;
+  EXPECT_EQ(readFile(file), "old text\n");
+  EXPECT_FALSE(reported().empty());
+
+  // A missing directory: nothing made.
+  const std::string lost = dir.path() + "/none/pred.res";
+  r->updateResultFile(lost.c_str());
+  EXPECT_EQ(r->save(), -2);
+  EXPECT_FALSE(std::ifstream(lost).good());
+  EXPECT_EQ(reported(), (Numbers{2023}));
+
+  KRODPredictionResult unnamed;
+  EXPECT_EQ(unnamed.save(), -2);
+  EXPECT_EQ(reported(), (Numbers{2024}));
 }
 
 }  // namespace
