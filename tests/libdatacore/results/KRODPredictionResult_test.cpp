@@ -431,6 +431,25 @@ TEST_F(PredictionResultTest, BrokenSectionsGiveTheirCodesAndKeepTheLocale) {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+TEST_F(PredictionResultTest, EveryCutOfTheSectionsFailsCleanly) {
+  // Each proper prefix either fails with -2 or, cut only in the last line
+  // ends, reads whole; none crashes or leaks.
+  for (const char* name : {"pred61.res", "pred10.res"}) {
+    const std::string text = readFile(dataFile(name));
+    for (std::string::size_type n = 0; n < text.size(); ++n) {
+      std::istringstream in(text.substr(0, n));
+      short rc = 5;
+      KRODPredictionResult r(rc, in, "x.res");
+      if (rc == 0) {
+        EXPECT_GE(n, text.size() - 3) << name << " cut at " << n;
+      } else {
+        EXPECT_EQ(rc, -2) << name << " cut at " << n;
+      }
+    }
+  }
+  msgs.take();
+}
+
 TEST_F(PredictionResultTest, FailedSavesLeaveTheOldFile) {
   auto r = fullResult(file);
   writeFile(file, "old text\n");
