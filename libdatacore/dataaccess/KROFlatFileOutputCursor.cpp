@@ -334,7 +334,7 @@ short KROFlatFileOutputCursor::writeOutParFile() {
 //   cat single 1 4 15<the field's parameter text>
 // With dataFollow set the records follow in the same file: after the first
 // line come "file-offset" with 20 blanks, filled in at the end with the line
-// of the first record minus lineAdjustment, and "max-nb-records"; the first
+// of the first record minus lineAdjustment, and "max-nb-records"; the only
 // data file is "this file", and the record length is given as "recllen".
 short KROFlatFileOutputCursor::writeOutParFile2(std::fstream& out, int dataFollow, long maxRecords,
                                                 long lineAdjustment, int fieldParameterFlag) {
@@ -347,10 +347,13 @@ short KROFlatFileOutputCursor::writeOutParFile2(std::fstream& out, int dataFollo
     out << std::string(20, ' ') << '\n';
     out << "max-nb-records " << maxRecords << '\n';
   }
-  const long nbFiles = dataFileNames != nullptr ? dataFileNames->numberOfElements() : 0;
+  // Records that follow the description all stand in this file, also when
+  // they were written to several data files.
+  long nbFiles = dataFileNames != nullptr ? dataFileNames->numberOfElements() : 0;
+  if (dataFollow) nbFiles = 1;
   out << "datafiles " << nbFiles << '\n';
   for (long i = 0; i < nbFiles; ++i) {
-    out << (dataFollow && i == 0 ? "this file" : dataFileNames->get(i)) << '\n';
+    out << (dataFollow ? "this file" : dataFileNames->get(i)) << '\n';
   }
   out << (dataFollow ? "recllen " : "reclen ") << writtenRecordLength << '\n';
   out << "datafields " << fieldCount << '\n';

@@ -58,13 +58,18 @@ class KROFlatFileOutputCursor : public KROOutputCursor {
 
   // The first data file name (the cursor's own text; null when none).
   const char* getFirstDataFileName() const { return firstDataFileName; }
+  // The data files of the last open2 in order, the first one first (the
+  // cursor's own list; null before open2).
+  const KROArray<char*>* getDataFileNames() const { return dataFileNames; }
   // A new text: a copy of base for k below 1, else base "." k.
   static char* makeFileName(const char* base, int k);
   // Writes the output parameter file; 0 or -2 (error 2005).
   short writeOutParFile();
   // Writes the data-cursor description of the data files to out (which
   // must be open for reading too when dataFollow is set); 0 or -2 (error
-  // 2005). See the .cpp for the text.
+  // 2005). With dataFollow the caller appends the records of every data
+  // file behind the description, which names "this file" as the only one.
+  // See the .cpp for the text.
   short writeOutParFile2(std::fstream& out, int dataFollow, long maxRecords, long lineAdjustment,
                          int fieldParameterFlag);
 
