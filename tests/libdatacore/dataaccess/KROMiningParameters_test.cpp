@@ -65,6 +65,22 @@ std::string peopleSource() {
          "d2.txt\nrecllen 16\n" + kAgeCityFields + "computed-fields 0\nrecord-filter-disjunctions 0\n";
 }
 
+// A value mapping VM_<tag>, a discretization DS_<tag>, a name mapping
+// NM_<tag>, the PEOPLE source and a flat output into dir.
+std::string mappingSections(const std::string& tag, const std::string& dir) {
+  return "value-mappings 1\n" +
+         matrixDescription("VM_" + tag, {"CODE cat", "VALUE cat"}, {{"a", "x"}, {"b", "y"}}) +
+         "argument-fields 1\nCODE\nvalue-field\nVALUE\n" + "discretizations 1\n" +
+         matrixDescription("DS_" + tag, {"BOUND cont", "FLAG cat", "BAND cat"},
+                           {{"30", "<", "young"}, {"", "", "old"}}) +
+         "boundary-field\nBOUND\ninterval-flag-field\nFLAG\nvalue-field\nBAND\n" +
+         "name-mappings 1\n" +
+         matrixDescription("NM_" + tag, {"CODE num", "LABEL cat"}, {{"1.5", "low"}, {"2", "high"}}) +
+         "argument-field\nCODE\ndescription-field\nLABEL\n" + "data-source\n" + peopleSource() +
+         "output\nOUT\ndatatype ZUVFILE\noutput-parameter-file " + dir + "/o.par\n" + dir +
+         "/out.txt\n";
+}
+
 class KROMiningParametersTest : public ::testing::Test {
  protected:
   KROMiningParametersTest() : dir_("kropar"), d_(dir_.path()) {
@@ -386,17 +402,7 @@ TEST_F(KROMiningParametersTest, OptionalSettingsAndTheStatusFileNames) {
 TEST_F(KROMiningParametersTest, MappingsDataSourceAndOutput) {
   const std::string outPar = d_ + "/o.par";
   writeFile(outPar, "old output parameter file\n");
-  const std::string sections =
-      "value-mappings 1\n" +
-      matrixDescription("VM_MPT", {"CODE cat", "VALUE cat"}, {{"a", "x"}, {"b", "y"}}) +
-      "argument-fields 1\nCODE\nvalue-field\nVALUE\n" + "discretizations 1\n" +
-      matrixDescription("DS_MPT", {"BOUND cont", "FLAG cat", "BAND cat"},
-                        {{"30", "<", "young"}, {"", "", "old"}}) +
-      "boundary-field\nBOUND\ninterval-flag-field\nFLAG\nvalue-field\nBAND\n" +
-      "name-mappings 1\n" +
-      matrixDescription("NM_MPT", {"CODE num", "LABEL cat"}, {{"1.5", "low"}, {"2", "high"}}) +
-      "argument-field\nCODE\ndescription-field\nLABEL\n" + "data-source\n" + peopleSource() +
-      "output\nOUT\ndatatype ZUVFILE\noutput-parameter-file " + outPar + "\n" + d_ + "/out.txt\n";
+  const std::string sections = mappingSections("MPT", d_);
   ASSERT_EQ(read(common("max-nb-of-numeric-values 20\n" + sections)), 0);
 
   EXPECT_NE(KRODValueMapping::get("VM_MPT"), nullptr);
@@ -539,6 +545,20 @@ TEST_F(KROMiningParametersTest, CutAfterEveryLine) {
     ++end;
   }
   EXPECT_GT(readings, 40);
+
+  // Cut inside each mapping section too; every cut gets names of its own,
+  // since a mapping read whole stays registered.
+  const size_t lineCount = lines(mappingSections("CUT", d_)).size();
+  for (size_t k = 0; k < lineCount; ++k) {
+    const std::vector<std::string> all = lines(mappingSections("CUT" + std::to_string(k), d_));
+    std::string text = common();
+    for (size_t i = 0; i < k; ++i) text += all[i] + "\n";
+    const short rc = read(text);
+    if (rc < 0) {
+      EXPECT_EQ(MP::pcvOutputCursor, nullptr) << k;
+    }
+    MP::reinitStaticVars();
+  }
 }
 
 TEST_F(KROMiningParametersTest, TaskFileNames) {
