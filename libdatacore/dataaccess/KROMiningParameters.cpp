@@ -16,6 +16,7 @@
 #include "libdatacore/dataaccess/KRODataSourceInput.h"
 #include "libdatacore/dataaccess/KROFlatFileOutputCursor.h"
 #include "libdatacore/dataaccess/KROOutputCursor.h"
+#include "libdatacore/dataaccess/kroCountLine.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRODDiscretization.h"
 #include "libdatacore/datamodel/KRODNameMapping.h"
@@ -83,26 +84,6 @@ struct StringArrayDeleter {
 };
 using StringArrayPtr = std::unique_ptr<KROArray<char*>, StringArrayDeleter>;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-bool onlyBlanks(const char* s) {
-  for (; *s != '\0'; ++s) {
-    if (!isBlank(*s)) return false;
-  }
-  return true;
-}
-
-// A copy of s with the blanks (' ') around it cut.
-char* trimmed(const char* s) {
-  while (*s == ' ') ++s;
-  size_t n = std::strlen(s);
-  while (n > 0 && s[n - 1] == ' ') --n;
-  char* copy = new char[n + 1];
-  std::memcpy(copy, s, n);
-  copy[n] = '\0';
-  return copy;
-}
-
 void requireKeyword(const char* keyword, std::istream& in) {
   if (!KROBuffer::checkToken(in, keyword, -2)) throw ParamError();
 }
@@ -148,53 +129,25 @@ char* readTextBlock(const char* keyword, std::istream& in, int usePending) {
   return kroNewStr(joined.c_str());
 }
 
-// The count of a string list and the lines after it. After the count the
-// rest of its line is skipped when it holds only blanks; otherwise one
-// character is skipped and what follows on that line is the first line.
-// trimBoth: the lines lose the blanks at both ends, else only the trailing
-// ones.
+// The count of a string list and the lines after it: the rest of the
+// count's line is skipped when it holds only blanks, otherwise its first
+// character (kroSkipCountLineEnd). trimBoth: the lines lose the blanks at
+// both ends, else only the trailing ones.
 KROArray<char*>* readStringLines(const char* keyword, std::istream& in, bool trimBoth) {
   const long n = readNumber<long>(keyword, in);
+  kroSkipCountLineEnd(in);
   StringArrayPtr strings(new KROArray<char*>(nullptr, 2));
-  auto add = [&](char* line) {
-    std::unique_ptr<char[]> owned(line);
-    char* value;
-    if (trimBoth) {
-      value = trimmed(line);
-    } else {
-      kroRemoveTrailingBlanks(line);
-      value = owned.release();
-    }
-    std::unique_ptr<char[]> kept(value);
-    strings->addAsLast(value);
-    kept.release();
-  };
-  if (n <= 0) {
-    // Nothing follows: only blanks and the line end are passed over, or
-    // the one character after the count.
-    bool skipped = false;
-    while (isBlank(static_cast<char>(in.peek())) && in.peek() != EOF) {
-      in.get();
-      skipped = true;
-    }
-    if (in.peek() == '\n' || (!skipped && in.peek() != EOF)) in.get();
-    return strings.release();
-  }
-  if (in.peek() != EOF) {
-    char* rest = nullptr;
-    KROBuffer::getWholeLine(in, rest, 0);
-    std::unique_ptr<char[]> restText(rest);
-    if (!onlyBlanks(rest)) add(kroNewStr(rest + 1));
-  }
-  while (strings->numberOfElements() < n) {
+  for (long i = 0; i < n; ++i) {
     char* line = nullptr;
     const short rc = trimBoth ? KROBuffer::getLine(in, line, 0, 0)
-                              : KROBuffer::getWholeLine(in, line, 0);
+                              : KROBuffer::getWholeLine(in, line, 1);
     if (rc != 0) {
       delete[] line;
       throw ParamError();
     }
-    add(line);
+    std::unique_ptr<char[]> owned(line);
+    strings->addAsLast(line);
+    owned.release();
   }
   return strings.release();
 }
