@@ -22,6 +22,10 @@
 //   result-file               required line
 //   stats.out
 //
+// A reading also sets KROMiningParameters::pcvStatisticsFields to the
+// statistics fields followed by the bivariate field, first occurrences
+// only: that list borrows this section's texts.
+//
 // No instances: the settings are static, process-wide and unguarded, and
 // stay from a successful reading until the next reading or reset. They
 // own what they point to (texts, lists with their texts, the result).
