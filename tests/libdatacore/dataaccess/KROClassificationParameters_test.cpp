@@ -151,6 +151,16 @@ TEST(KROClassificationParameters, FailedTreeReadingResetsOnlyTheTreeSection) {
             (std::vector<std::string>{"AGE", "CITY"}));
   listing(KROTreeClassifParameters::show);
 
+  // A reading that fails where the input fields are replaced leaves no
+  // statistics field pointing at the texts it freed (sanitizer build).
+  EXPECT_EQ(run.read(KROTreeClassifParameters::readParameterFile,
+                     edit(run.bundled("tree_classification.par"), "input-fields 2",
+                          "input-fields two")),
+            -2);
+  EXPECT_EQ(KROMiningParameters::pcvStatisticsFields, nullptr);
+  EXPECT_NE(listing(KROTreeClassifParameters::show).find("no statistics fields"),
+            std::string::npos);
+
   // The classification reset keeps the result file name.
   KROClassificationParameters::reinitStaticVars();
   EXPECT_EQ(KROClassificationParameters::pcvInputFields, nullptr);
