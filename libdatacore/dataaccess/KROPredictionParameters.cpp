@@ -47,6 +47,7 @@ short KROPredictionParameters::readParameterFile(std::istream& in, const char* s
   // the field lists'.
   if (KROClusPredParameters::cvUseMode != 2) {
     S::store(pcvPredictedField, P::readString("predicted-field", in, 1));
+    if (P::pcvStatisticsFields == nullptr) P::pcvStatisticsFields = new KROArray<char*>(nullptr, 2);
     P::pcvStatisticsFields->addAsLast(pcvPredictedField);
   } else {
     S::store(pcvPredictedField, nullptr);

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::vector<std::string> names(const KROArray<char*>* array) {
-  std::vector<std::string> out;
-  for (long i = 0; array != nullptr && i < array->numberOfElements(); ++i) out.push_back(array->get(i));
-  return out;
-}
-
 const char* const kInputs = "input-fields 3\nAGE\nCITY\nAGE\nclass-field RISK\n";
 const char* const kErrorWeights = "error-weight-vmp COSTS\n";
 

@@ -19,12 +19,6 @@
 
 namespace {
 
-std::vector<std::string> names(const KROArray<char*>* array) {
-  std::vector<std::string> out;
-  for (long i = 0; array != nullptr && i < array->numberOfElements(); ++i) out.push_back(array->get(i));
-  return out;
-}
-
 const char* const kSimMatrix = "similarity-matrix-vmps 2\n\nCITYSIM\n";
 
 // Every setting of the demographic clustering chain at its default.

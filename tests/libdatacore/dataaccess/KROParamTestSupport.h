@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "libdatacore/dataaccess/KROMiningParameters.h"
 #include "libdatacore/datamodel/KRODValueMapping.h"
@@ -37,6 +38,22 @@ inline std::string edit(const std::string& text, const std::string& from, const 
   if (at == std::string::npos) return text;
   std::string out = text;
   out.replace(at, from.size(), to);
+  return out;
+}
+
+// The elements of a list read from a parameter file (null: none).
+inline std::vector<std::string> names(const KROArray<char*>* array) {
+  std::vector<std::string> out;
+  for (long i = 0; array != nullptr && i < array->numberOfElements(); ++i) {
+    out.push_back(array->get(i));
+  }
+  return out;
+}
+inline std::vector<double> values(const KROArray<double>* array) {
+  std::vector<double> out;
+  for (long i = 0; array != nullptr && i < array->numberOfElements(); ++i) {
+    out.push_back(array->get(i));
+  }
   return out;
 }
 

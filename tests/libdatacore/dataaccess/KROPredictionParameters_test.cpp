@@ -17,18 +17,6 @@
 
 namespace {
 
-std::vector<double> values(const KROArray<double>* array) {
-  std::vector<double> out;
-  for (long i = 0; array != nullptr && i < array->numberOfElements(); ++i) out.push_back(array->get(i));
-  return out;
-}
-
-std::vector<std::string> names(const KROArray<char*>* array) {
-  std::vector<std::string> out;
-  for (long i = 0; array != nullptr && i < array->numberOfElements(); ++i) out.push_back(array->get(i));
-  return out;
-}
-
 // The value prediction file with these options in its common section.
 std::string withOptions(const KROParamRun& run, const std::string& options) {
   return edit(run.bundled("value_prediction.par"), "result-type 11\n",
