@@ -2,7 +2,9 @@
 # Installs what is needed, builds, installs the programs, libraries and
 # message catalog under /opt/Velquist, converts the bundled sample tree file
 # with the installed treeconv and the bundled sample clustering model with
-# the installed segconv, printing the PMML documents they write.
+# the installed segconv, printing the PMML documents they write; then runs
+# the sample statistics kernel on its bundled parameter file and records
+# and prints the start of the result file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KRO_BUILD_DIR:-build}"
@@ -25,3 +27,10 @@ echo "== /opt/Velquist/bin/segconv samples/households.res $model_out"
 /opt/Velquist/bin/segconv samples/households.res "$model_out"
 echo "== exit code 0; the document:"
 cat "$model_out"
+
+# The parameter file names its outputs under build/.
+mkdir -p build
+echo "== $BUILD_DIR/statistic/statpass samples/statpass/statpass.par"
+"$BUILD_DIR/statistic/statpass" samples/statpass/statpass.par
+echo "== exit code 0; the start of build/statpass.res:"
+head -n 40 build/statpass.res
