@@ -21,6 +21,7 @@
 #include "libdatacore/dataaccess/KRODataSourceInput.h"
 #include "libdatacore/dataaccess/KRODescQuantSampleParameters.h"
 #include "libdatacore/dataaccess/KROMiningParameters.h"
+#include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/foundation/KROUFile.h"
 #include "libdatacore/results/KRODDescrStatsQuantResult.h"
 #include "statistic/KROBStatisticModel.h"
@@ -33,6 +34,8 @@ constexpr long kRecords = 1000000;
 //    38 27875.82  49.5 south
 struct Records {
   Records() {
+    // Messages are formatted but not written between the timings.
+    KROMsg::init(KRO_BENCH_CATALOG, "/dev/null");
     char* made = KROUFile::newTempFileName("stats");
     path = made != nullptr ? made : "";
     delete[] made;
