@@ -9,7 +9,11 @@
 #include "cluster/KROTriangularMatrix.h"
 #include "cluster/kroGaussSimilarity.h"
 #include "libdatacore/results/KRODClusteringResult.h"
+#include "libdatacore/dataaccess/KROInStatisticsFilter.h"
+#include "libdatacore/dataaccess/KROLookasideBuffer.h"
+#include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KROField.h"
+#include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROMsg.h"
 
 namespace {
@@ -115,7 +119,28 @@ KROSSegmentationModel::KROSSegmentationModel(short& rc, KRO_UseMode useMode_)
       discNumUnitPositions(nullptr),
       contListPositions(nullptr),
       segmentGrowth(nullptr),
-      segmentLoss(nullptr) {
+      segmentLoss(nullptr),
+      sourceInput(nullptr),
+      dataInput(nullptr),
+      statisticsFilter(nullptr),
+      lookAsideBuffer(nullptr),
+      outputCursor(nullptr),
+      options(nullptr),
+      workingDirectory(nullptr),
+      scoreField(nullptr),
+      clusterField(nullptr),
+      secondScoreField(nullptr),
+      secondClusterField(nullptr),
+      confidenceField(nullptr),
+      fieldWeightParameters(nullptr),
+      weightingTypeParameters(nullptr),
+      widthUnits(nullptr),
+      distanceUnitParameters(nullptr),
+      valueMappingParameters(nullptr),
+      clusterIdField(nullptr),
+      updatableFields(nullptr),
+      ownsExportResult(1),
+      startScore(0.0) {
   segments = new KROArray<KROSSegment*>(nullptr, 100);
   supplContFields = new KROArray<KRONumericField*>(nullptr, 2);
   supplDiscNumFields = new KROArray<KRONumericField*>(nullptr, 2);
@@ -134,7 +159,14 @@ KROSSegmentationModel::~KROSSegmentationModel() {
   delete supplContFields;
   delete supplDiscNumFields;
   delete supplCatFields;
-  releaseWithElements(outputFields);
+  // The output fields of the data input stay the input's; the five made
+  // for the run are the model's.
+  delete outputFields;
+  delete scoreField;
+  delete clusterField;
+  delete secondScoreField;
+  delete secondClusterField;
+  delete confidenceField;
   delete activeCatStatistics;
   delete activeDiscNumStatistics;
   delete activeContStatistics;
@@ -147,6 +179,7 @@ KROSSegmentationModel::~KROSSegmentationModel() {
   delete valueMappingFlags;
   delete segmentSimilarityMatrix;
   delete segmentBalanceMatrix;
+  if (nextSegments == segments) nextSegments = nullptr;
   releaseWithElements(segments);
   releaseWithElements(nextSegments);
   delete globalSegment;
@@ -171,7 +204,21 @@ KROSSegmentationModel::~KROSSegmentationModel() {
   delete contListPositions;
   delete segmentGrowth;
   delete segmentLoss;
-  delete exportResult;
+  if (ownsExportResult) delete exportResult;
+  // The filters, the top one first: each lower input outlives the filter
+  // over it. The data source below them is the parameters'.
+  delete statisticsFilter;
+  delete lookAsideBuffer;
+  delete[] options;
+  delete[] workingDirectory;
+  delete[] miningSettings;
+  delete fieldWeightParameters;
+  delete weightingTypeParameters;
+  delete widthUnits;
+  delete distanceUnitParameters;
+  delete valueMappingParameters;
+  delete updatableFields;
+  delete clusterIdField;
 }
 
 short KROSSegmentationModel::getFieldWeightings(KROArray<double>*& cont, KROArray<double>*& discNum,

@@ -19,6 +19,7 @@
 // document bytes. No member is process-wide.
 
 #include "cluster/KROSRecordValues.h"
+#include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRO_FieldType.h"
 #include "libdatacore/foundation/KROArray.h"
 #include "libdatacore/foundation/KRODMemData.h"
@@ -31,6 +32,11 @@
 class KROCategoricalField;
 class KROContinuousStatistics;
 class KRODClusteringResult;
+class KRODValueMapping;
+class KRODataInput;
+class KROInStatisticsFilter;
+class KROLookasideBuffer;
+class KROOutputCursor;
 class KRODNormalizedField;
 class KRODiscreteStatistics;
 class KROField;
@@ -87,8 +93,8 @@ class KROSSegmentationModel {
 
   // The distance matrices of the discrete numeric fields, the integral
   // tables of the continuous ones and, in scoring mode 2, segmentGrowth
-  // (1, 0, ..., 0) and segmentLoss (all 0) of maxNumberOfClusters entries;
-  // no segment similarity matrix.
+  // (1 at 0) and segmentLoss, which grow with the segments (an entry not
+  // written reads 0); no segment similarity matrix.
   KROSSegmentationModel& calculateSimilarityMatrices();
   // Appends to distanceMatrices one matrix per active discrete numeric
   // field: the Gauss similarity of its values by value index, with its
@@ -113,6 +119,18 @@ class KROSSegmentationModel {
   // of the field's value weight: cell (r, c) times w[c]. A field without
   // such weights is left as it is.
   void addWeightsToSimilarityMatrices();
+  // Value similarity matrices from valueMappingParameters (one entry per
+  // name of names, null where a field has none): valueMappingFlags and
+  // valueMappings get one entry per active categorical field. A mapping of
+  // an active categorical field makes its matrix (1.0 on the diagonal, 0.0
+  // elsewhere; only the cells the mapping sets take memory); one of an
+  // active discrete numeric field writes into its distance matrix. The
+  // first name of neither kind ends the step. Each record of the mapping's
+  // source sets the cell of its two values' indexes; a record whose value
+  // is not in the field's table is skipped, and one whose similarity is no
+  // number in [0, 1] as well, with warning 3162 once per mapping. 0, 1
+  // after 3162, or -2 with 2029 when a source does not open.
+  short doValueMapping(const KROArray<char*>* names);
 
   // ---- Loading a stored model -------------------------------------------------
   // A loaded model's fields point into the clustering result, which must
@@ -340,9 +358,9 @@ class KROSSegmentationModel {
   double resultVersion;
   KRO_ResultType resultType;
   const char* resultName;              // points into the loaded result
-  char* miningSettings;                // borrowed
+  char* miningSettings;                // owned copy (mining run); null otherwise
   char* outputFileName;                // owned
-  KRODClusteringResult* exportResult;  // owned
+  KRODClusteringResult* exportResult;  // owned unless ownsExportResult is 0
   int segmentOmitted;
   long statusPhase;
   long statusIteration;
@@ -360,8 +378,41 @@ class KROSSegmentationModel {
   KROArray<long>* contListPositions;     // continuous weights, types and units
 
   // ---- Mining run only (null for a model made for application) -----------
+  // The model keeps copies of the texts and arrays it takes from the
+  // mining parameters and frees only those; the data source, the output
+  // cursor, the value mappings and the parameters' result stay theirs.
   KROArray<long>* segmentGrowth;  // records added per segment; owned
   KROArray<long>* segmentLoss;    // records removed per segment; owned
+  KRODataInput* sourceInput;      // the parameters' data source; borrowed
+  KRODataInput* dataInput;        // top of the filter stack; not freed itself
+  KROInStatisticsFilter* statisticsFilter;  // owned
+  KROLookasideBuffer* lookAsideBuffer;      // owned
+  KROOutputCursor* outputCursor;            // borrowed
+  char* options;                            // owned copy
+  char* workingDirectory;                   // owned copy
+  // The five output fields made by initOutputFields (null where no name
+  // was given); owned. outputFields lists them after the data input's
+  // output fields, which stay the input's.
+  KRONumericField* scoreField;
+  KROCategoricalField* clusterField;
+  KRONumericField* secondScoreField;
+  KROCategoricalField* secondClusterField;
+  KRONumericField* confidenceField;
+  KROArray<double>* fieldWeightParameters;                // owned copy
+  KROArray<KRO_WeightingType>* weightingTypeParameters;  // owned copy
+  KROArray<KRO_WidthUnit>* widthUnits;                   // owned copy
+  KROArray<double>* distanceUnitParameters;              // owned copy
+  // One entry per active field name, null where a field has none; the
+  // array is owned, the mappings are not.
+  KROArray<KRODValueMapping*>* valueMappingParameters;
+  // The record's current segment index, kept in the look-aside buffer, and
+  // the list holding it; both owned.
+  KRONumericField* clusterIdField;
+  KROArray<KRONumericField*>* updatableFields;
+  // 0 while exportResult is the parameters' result (not freed).
+  int ownsExportResult;
+  // 0.5 times the number of active fields, worked out at the first record.
+  double startScore;
 };
 
 #endif  // KRO_CLUSTER_KROSSEGMENTATIONMODEL_H

@@ -76,8 +76,10 @@ short KROSSegmentationModel::saveModelXML(const char* outputFile) {
 }
 
 short KROSSegmentationModel::initResult() {
-  delete exportResult;
+  // The parameters' result of a mining run is theirs: it is only let go.
+  if (ownsExportResult) delete exportResult;
   exportResult = nullptr;
+  ownsExportResult = 1;
   short rc = 0;
   exportResult = new KRODClusteringResult(rc, resultName, outputFileName);
   if (rc < 0) return rc;

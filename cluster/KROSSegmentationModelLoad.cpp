@@ -631,7 +631,7 @@ short KROSSegmentationModel::buildSegments(KRODClusteringResult* result) {
 }
 
 short KROSSegmentationModel::completeModel(KRODClusteringResult* result) {
-  miningSettings = nullptr;
+  kroReplaceText(miningSettings, nullptr);
   passNumber = result->nbOfPasses + 1;
   accuracy = result->accuracy;
   // The measures read the cells of the distance matrices over and over: a

@@ -66,11 +66,13 @@ KROSSegmentationModel& KROSSegmentationModel::calculateSimilarityMatrices() {
   calculateDiscreteNumDistanceMatrices();
   calculateActiveContIntegralTables();
   if (scoringMode == 2) {
-    kroReplace(segmentGrowth, new KROArray<long>(0, maxNumberOfClusters));
-    kroReplace(segmentLoss, new KROArray<long>(0, maxNumberOfClusters));
+    // The counts grow with the segments, not with the parameter's cap:
+    // room for the first few, every entry not written reads 0.
+    const long room = maxNumberOfClusters > 0 && maxNumberOfClusters < 100 ? maxNumberOfClusters
+                                                                           : 100;
+    kroReplace(segmentGrowth, new KROArray<long>(0, room));
+    kroReplace(segmentLoss, new KROArray<long>(0, room));
     segmentGrowth->replaceAtPosition(0, 1);
-    segmentGrowth->replaceAtPosition(maxNumberOfClusters - 1, 0);
-    segmentLoss->replaceAtPosition(maxNumberOfClusters - 1, 0);
   }
   kroReplace(segmentSimilarityMatrix, static_cast<KROTriangularMatrix*>(nullptr));
   return *this;

@@ -23,7 +23,7 @@ long cellCount(long size) { return size * (size + 1) / 2; }
 
 KROTriangularMatrix::KROTriangularMatrix(long size_)
     : cells(nullptr), size(checkedSize(size_)), values(nullptr), valueCount(0), cycleLength(0.0),
-      distanceUnit(0.0) {
+      distanceUnit(0.0), unitDiagonal(0) {
   const long n = cellCount(size);
   cells = new double[n > 0 ? n : 1];
   std::fill(cells, cells + n, 0.0);
@@ -32,7 +32,7 @@ KROTriangularMatrix::KROTriangularMatrix(long size_)
 KROTriangularMatrix::KROTriangularMatrix(const double* values_, long count, double cycleLength_,
                                          double distanceUnit_)
     : cells(nullptr), size(checkedSize(values_ ? count : 0)), values(nullptr), valueCount(size),
-      cycleLength(cycleLength_), distanceUnit(distanceUnit_) {
+      cycleLength(cycleLength_), distanceUnit(distanceUnit_), unitDiagonal(0) {
   values = new double[valueCount > 0 ? valueCount : 1];
   std::copy(values_, values_ + valueCount, values);
 }
@@ -42,8 +42,16 @@ KROTriangularMatrix::~KROTriangularMatrix() {
   delete[] values;
 }
 
+KROTriangularMatrix* KROTriangularMatrix::identity(long size) {
+  static const double noValues[1] = {0.0};
+  auto* m = new KROTriangularMatrix(noValues, 0, 0.0, 0.0);
+  m->size = checkedSize(size);
+  m->unitDiagonal = 1;
+  return m;
+}
+
 double KROTriangularMatrix::computed(long r, long c) const {
-  if (r >= valueCount) return 0.0;
+  if (r >= valueCount) return unitDiagonal && r == c ? 1.0 : 0.0;
   if (r == c) return 1.0;
   return calcCycleSimilarity(values[r], values[c], cycleLength, distanceUnit);
 }

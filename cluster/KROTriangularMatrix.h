@@ -17,6 +17,10 @@
 // the triangle the matrix turns into the stored form, computing every cell
 // once. Cells beyond the values (after enlarge) read 0.0 until set.
 //
+// Identity form, for the value similarities a mapping sets: the computed
+// form without values whose diagonal reads 1.0 (also after enlarge) and
+// every other cell 0.0 until set, so memory follows the cells set.
+//
 // The matrix owns its cells, values and overlay; it is not copied.
 
 #include <unordered_map>
@@ -32,6 +36,8 @@ class KROTriangularMatrix {
   // (borrowed for the call).
   KROTriangularMatrix(const double* values, long count, double cycleLength, double distanceUnit);
   ~KROTriangularMatrix();
+  // Identity form of that size (a negative size counts as 0).
+  static KROTriangularMatrix* identity(long size);
 
   KROTriangularMatrix(const KROTriangularMatrix&) = delete;
   KROTriangularMatrix& operator=(const KROTriangularMatrix&) = delete;
@@ -84,6 +90,7 @@ class KROTriangularMatrix {
   long valueCount;
   double cycleLength;
   double distanceUnit;
+  int unitDiagonal;  // identity form: (r, r) reads 1.0 at every size
   std::unordered_map<long, double> setCells;  // packed position -> value
 };
 

@@ -7,6 +7,14 @@ namespace {
 
 const char* shown(const char* text) { return text != nullptr ? text : ""; }
 
+// slot = a copy of text (null stays null); the old copy is freed after the
+// new one is made.
+void replaceCopy(char*& slot, const char* text) {
+  char* fresh = text != nullptr ? kroNewStr(text) : nullptr;
+  delete[] slot;
+  slot = fresh;
+}
+
 }  // namespace
 
 KROOutputCursor::KROOutputCursor(const char* outputName, const char* parameterFile)
@@ -15,12 +23,22 @@ KROOutputCursor::KROOutputCursor(const char* outputName, const char* parameterFi
       fields(nullptr),
       fieldVector(nullptr),
       fieldCount(0),
-      state(KRO_OUTPUT_CLOSED) {}
+      state(KRO_OUTPUT_CLOSED),
+      clusterFieldName(nullptr),
+      scoreFieldName(nullptr),
+      secondClusterFieldName(nullptr),
+      secondScoreFieldName(nullptr),
+      confidenceFieldName(nullptr) {}
 
 KROOutputCursor::~KROOutputCursor() {
   delete[] name;
   delete[] outputParameterFile;
   delete fields;
+  for (char** text : {&clusterFieldName, &scoreFieldName, &secondClusterFieldName,
+                      &secondScoreFieldName, &confidenceFieldName}) {
+    delete[] *text;
+    *text = nullptr;
+  }
   name = nullptr;
   outputParameterFile = nullptr;
   fields = nullptr;
@@ -36,4 +54,16 @@ short KROOutputCursor::open(long expectedRecords) {
 short KROOutputCursor::close() {
   if (state != KRO_OUTPUT_CLOSED) return close2();
   return KROMsg::getInstance()->iexception(1, KRO_COMP_DATA_ACCESS, 2106, shown(name));
+}
+
+short KROOutputCursor::initClusteringRecord(KROArray<KROField*>* fieldList, const char* clusterName,
+                                            const char* scoreName, const char* secondClusterName,
+                                            const char* secondScoreName,
+                                            const char* confidenceName) {
+  replaceCopy(clusterFieldName, clusterName);
+  replaceCopy(scoreFieldName, scoreName);
+  replaceCopy(secondClusterFieldName, secondClusterName);
+  replaceCopy(secondScoreFieldName, secondScoreName);
+  replaceCopy(confidenceFieldName, confidenceName);
+  return initRecord(fieldList);
 }

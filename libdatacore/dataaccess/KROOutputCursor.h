@@ -5,7 +5,8 @@
 // States: 3 closed (after construction), 0 open, 2 error. open is allowed
 // only when closed, close only when not closed; the guards warn otherwise.
 //
-// The cursor owns its two texts and its copy of the field array, never the
+// The cursor owns its texts (name, parameter file, the names of the
+// clustering output fields) and its copy of the field array, never the
 // fields, which stay the caller's and must outlive the cursor's use. It is
 // deleted through this class as a whole.
 #ifndef KRO_DATAACCESS_KROOUTPUTCURSOR_H
@@ -48,12 +49,26 @@ class KROOutputCursor {
   // When not closed: close2(). Otherwise warning 2106 with the name and 1.
   short close();
 
+  // Copies of the names of the cluster, score, second-cluster, second-score
+  // and confidence output fields (null stays null; the previous copies are
+  // freed), then initRecord(fieldList) and its code.
+  short initClusteringRecord(KROArray<KROField*>* fieldList, const char* clusterName,
+                             const char* scoreName, const char* secondClusterName,
+                             const char* secondScoreName, const char* confidenceName);
+
   char* name;                   // owned; may be null
   char* outputParameterFile;    // owned; may be null
   KROArray<KROField*>* fields;  // owned array, borrowed fields; may be null
   KROField** fieldVector;       // the elements of fields
   long fieldCount;
   int state;
+  // The clustering output field names of initClusteringRecord; owned, null
+  // until it is called.
+  char* clusterFieldName;
+  char* scoreFieldName;
+  char* secondClusterFieldName;
+  char* secondScoreFieldName;
+  char* confidenceFieldName;
 };
 
 #endif  // KRO_DATAACCESS_KROOUTPUTCURSOR_H

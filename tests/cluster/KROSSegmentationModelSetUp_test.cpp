@@ -91,17 +91,22 @@ TEST(KROSSegmentationModelSetUp, MoreThanAThousandValuesWarnAndStillGetTheirMatr
 }
 
 TEST(KROSSegmentationModelSetUp, ScoringModeTwoCountsGrowthAndLossPerSegment) {
-  Model m;
-  m.model.scoringMode = 2;
-  m.model.maxNumberOfClusters = 3;
-  m.model.calculateSimilarityMatrices();
-  ASSERT_NE(m.model.segmentGrowth, nullptr);
-  ASSERT_EQ(m.model.segmentGrowth->numberOfElements(), 3);
-  ASSERT_EQ(m.model.segmentLoss->numberOfElements(), 3);
-  EXPECT_EQ(m.model.segmentGrowth->get(0), 1);
-  EXPECT_EQ(m.model.segmentGrowth->get(1), 0);
-  EXPECT_EQ(m.model.segmentGrowth->get(2), 0);
-  EXPECT_EQ(m.model.segmentLoss->get(0), 0);
+  // The counts grow with the segments: a cap of 10^12 clusters (or a
+  // negative one) allocates nothing in proportion to it.
+  for (long cap : {3L, 1000000000000L, -5L, 0L}) {
+    Model m;
+    m.model.scoringMode = 2;
+    m.model.maxNumberOfClusters = cap;
+    m.model.calculateSimilarityMatrices();
+    ASSERT_NE(m.model.segmentGrowth, nullptr);
+    ASSERT_NE(m.model.segmentLoss, nullptr);
+    EXPECT_LE(m.model.segmentGrowth->size(), 100) << cap;
+    EXPECT_EQ(m.model.segmentGrowth->get(0), 1);
+    EXPECT_EQ(m.model.segmentGrowth->get(1), 0);
+    EXPECT_EQ(m.model.segmentGrowth->get(2), 0);
+    EXPECT_EQ(m.model.segmentLoss->get(0), 0);
+    EXPECT_EQ(m.model.segmentLoss->get(500), 0);
+  }
 }
 
 TEST(KROSSegmentationModelSetUp, ScoreBucketsFollowTheOutlierTreatment) {

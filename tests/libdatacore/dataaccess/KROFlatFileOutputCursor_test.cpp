@@ -527,3 +527,26 @@ TEST(KROFlatFileOutputCursor, TheDescriptionHasCNumbersWhateverTheStreamsLocale)
   EXPECT_NE(text.find("max-nb-records 1500\n"), std::string::npos) << text;
   EXPECT_NE(text.find("recllen 16\n"), std::string::npos) << text;
 }
+
+TEST(KROFlatFileOutputCursor, ClusteringRecordKeepsCopiesOfTheFiveNames) {
+  KROTestMessages messages;
+  Fixture f;
+  auto c = makeCursor(f, false);
+  std::string cluster = "CLUSTER";
+  EXPECT_EQ(c->initClusteringRecord(&f.list, cluster.c_str(), "SCORE", nullptr, "SCORE2", "CONF"),
+            0);
+  cluster = "overwritten";
+  EXPECT_STREQ(c->clusterFieldName, "CLUSTER");
+  EXPECT_STREQ(c->scoreFieldName, "SCORE");
+  EXPECT_EQ(c->secondClusterFieldName, nullptr);
+  EXPECT_STREQ(c->secondScoreFieldName, "SCORE2");
+  EXPECT_STREQ(c->confidenceFieldName, "CONF");
+  EXPECT_EQ(c->fieldCount, 2);
+  // A second call replaces the names; initRecord's refusal is passed on.
+  KROArray<KROField*> empty(nullptr, 2);
+  EXPECT_EQ(c->initClusteringRecord(&empty, "C2", nullptr, "SC2", nullptr, nullptr), -2);
+  EXPECT_STREQ(c->clusterFieldName, "C2");
+  EXPECT_EQ(c->scoreFieldName, nullptr);
+  EXPECT_STREQ(c->secondClusterFieldName, "SC2");
+  EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{2037});
+}
