@@ -132,6 +132,63 @@ class KROSSegmentationModel {
   // after 3162, or -2 with 2029 when a source does not open.
   short doValueMapping(const KROArray<char*>* names);
 
+  // ---- Mining run ---------------------------------------------------------
+
+  // Removes repeated names: a later active name equal to an earlier one and
+  // a supplementary name equal to an active one, each with warning 3111
+  // (the name); later repeats among the supplementary names silently.
+  void eliminateDuplicateFields();
+  // contDistanceUnits and discDistanceUnits anew, one unit per active
+  // continuous and discrete numeric field of names (looked up in
+  // dataInput), from distanceUnits[i] and widthUnits[i]: -1.0 (also past
+  // the end) asks for 0.5 standard deviations; an absolute unit is used as
+  // it stands, a stand-dev one times the field's standard deviation, a
+  // range one times (maximum - minimum). Unusable units (<= 0, not finite,
+  // a range of 0) give 3107 and 0.5 standard deviations; a unit of 0.0 so
+  // worked out 3106 and 0.001; a unit given for a categorical field 3108.
+  // 1 after a warning, else 0.
+  short buildDistanceUnitArrays(KROArray<char*>* names, KROArray<double>* distanceUnits);
+  // Widens the histogram of each field whose statistics' minimum or maximum
+  // lies outside its bucket limits: buckets of doubling width are added
+  // below (from the first bucket's width) and above (from the last one's)
+  // until the range is covered, and the outermost limits become the
+  // minimum and the maximum.
+  void addIncreasingBuckets(KROArray<KRONumericField*>* fields);
+  // outputFields: the data input's fields named by outputFieldNames, then
+  // a field for each name given (cluster and second cluster categorical of
+  // width 5; score, second score and confidence numeric of width 12); the
+  // output cursor takes the list with the five names. Without output names
+  // 0 (use mode 2: 3116 and -2); without an output cursor 3118 and -2; else
+  // the cursor's code.
+  short initOutputFields(const char* score, const char* cluster, const char* secondScore,
+                         const char* secondCluster, const char* confidence);
+  // With field weighting, the three field-weight arrays from
+  // fieldWeightParameters (one entry per active name; past the end 1.0; a
+  // negative or not finite weight 3151 and 1.0); with value weighting, the
+  // three weighting-type arrays from types (past the end or outside 0 to 4:
+  // 0), each entry going to the array of its field's kind.
+  void buildWeightingArrays(const KROArray<KRO_WeightingType>* types);
+  // The six field arrays anew from dataInput by the active and the
+  // supplementary names.
+  void retrieveFields();
+  // A look-aside buffer over sourceInput becomes lookAsideBuffer and
+  // dataInput; it keeps the model's fields and the numeric output fields
+  // that are not model fields, up to the first categorical output field
+  // that is not one. The code of setInputBufferFields.
+  short initLookAsideBuffer();
+  // A statistics filter over dataInput, gathering the statistics of the
+  // fields of those names, becomes statisticsFilter and dataInput.
+  void addInStatisticFilter(const KROArray<char*>* names);
+  // processOneRecord of a model in training (use mode 0): scores the
+  // record, makes new segments in pass 1 (up to maxNumberOfClusters) and,
+  // in scoring mode 2 from pass 2 on, moves the record between segments,
+  // its segment index kept in clusterIdField. Pass 4 scores like pass 1
+  // without moving. The code of the last step that set one; 3161 and -2
+  // for a segment index the lists do not hold.
+  short processMiningRecord(long pass, int& created);
+  void writeParToTrace() {}
+  void writeParToExc() {}
+
   // ---- Loading a stored model -------------------------------------------------
   // A loaded model's fields point into the clustering result, which must
   // live as long as the model.

@@ -1,17 +1,25 @@
 // The clustering model of a mining run: value similarities read from value
 // mappings, and the bookkeeping of records moving between segments.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "cluster/KROSSegment.h"
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROTriangularMatrix.h"
 #include "cluster/kroGaussSimilarity.h"
 #include "cluster/kroModelFields.h"
 #include "cluster/kroOwned.h"
 #include "libdatacore/dataaccess/KRODataInput.h"
+#include "libdatacore/dataaccess/KROInStatisticsFilter.h"
+#include "libdatacore/dataaccess/KROLookasideBuffer.h"
+#include "libdatacore/dataaccess/KROOutputCursor.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRODValueMapping.h"
 #include "libdatacore/datamodel/KRONumericField.h"
@@ -142,6 +150,504 @@ short KROSSegmentationModel::doValueMapping(const KROArray<char*>* names) {
       m->setElement(r, c, s);
     }
     kroClose(source);
+  }
+  return rc;
+}
+
+// ---- Set-up helpers of the mining run -----------------------------------
+
+namespace {
+
+// Removes the entries of names at the marked positions (freeing their
+// texts), keeping the order of the rest.
+void removeMarked(KROArray<char*>* names, const std::vector<bool>& remove) {
+  long kept = 0;
+  const long n = names->numberOfElements();
+  for (long i = 0; i < n; ++i) {
+    char* text = names->get(i);
+    if (remove[static_cast<std::size_t>(i)]) {
+      delete[] text;
+      continue;
+    }
+    names->replaceAtPosition(kept++, text);
+  }
+  for (long i = n - 1; i >= kept; --i) names->removeAtPosition(i);
+}
+
+std::string realText(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.16g", v);
+  return text;
+}
+
+// The unit of 0.5 (or u) standard deviations of a variance; 3106 and 0.001
+// for a unit of 0.0.
+double standardDeviationUnit(double u, double variance, short& rc) {
+  const double unit = u * std::sqrt(variance > 0.0 ? variance : 0.0);
+  if (unit != 0.0) return unit;
+  rc = KROMsg::getInstance()->iexception(1, KRO_COMP_KERNEL, 3106);
+  return 0.001;
+}
+
+}  // namespace
+
+void KROSSegmentationModel::eliminateDuplicateFields() {
+  KROMsg* msg = KROMsg::getInstance();
+  const long nActive = elements(activeFieldNames);
+  const long nSuppl = elements(supplementaryFieldNames);
+  // First position of every active name, and how many repeats it has.
+  std::unordered_map<std::string, long> firstActive;
+  std::vector<long> repeats(static_cast<std::size_t>(nActive), 0);
+  std::vector<bool> dropActive(static_cast<std::size_t>(nActive), false);
+  for (long i = 0; i < nActive; ++i) {
+    const char* name = activeFieldNames->get(i);
+    auto found = firstActive.emplace(shown(name), i);
+    if (!found.second) {
+      dropActive[static_cast<std::size_t>(i)] = true;
+      ++repeats[static_cast<std::size_t>(found.first->second)];
+    }
+  }
+  std::vector<bool> dropSuppl(static_cast<std::size_t>(nSuppl), false);
+  std::unordered_map<std::string, long> seenSuppl;
+  for (long i = 0; i < nSuppl; ++i) {
+    const std::string name = shown(supplementaryFieldNames->get(i));
+    auto active = firstActive.find(name);
+    if (active != firstActive.end()) {
+      dropSuppl[static_cast<std::size_t>(i)] = true;
+      ++repeats[static_cast<std::size_t>(active->second)];
+    } else if (!seenSuppl.emplace(name, i).second) {
+      dropSuppl[static_cast<std::size_t>(i)] = true;
+    }
+  }
+  // One warning per name removed, grouped by the active name it repeats.
+  for (long i = 0; i < nActive; ++i) {
+    for (long k = 0; k < repeats[static_cast<std::size_t>(i)]; ++k)
+      msg->iexception(1, KRO_COMP_KERNEL, 3111, shown(activeFieldNames->get(i)));
+  }
+  if (activeFieldNames != nullptr) removeMarked(activeFieldNames, dropActive);
+  if (supplementaryFieldNames != nullptr) removeMarked(supplementaryFieldNames, dropSuppl);
+}
+
+short KROSSegmentationModel::buildDistanceUnitArrays(KROArray<char*>* names,
+                                                     KROArray<double>* distanceUnits) {
+  KROMsg* msg = KROMsg::getInstance();
+  const long nDisc = elements(activeDiscNumFields), nCont = elements(activeContFields);
+  kroReplace(discDistanceUnits, new KROArray<double>(0.0, nDisc > 2 ? nDisc : 2));
+  kroReplace(contDistanceUnits, new KROArray<double>(0.0, nCont > 2 ? nCont : 2));
+  short rc = 0;
+  for (long i = 0; i < elements(names); ++i) {
+    double u = i < elements(distanceUnits) ? distanceUnits->get(i) : -1.0;
+    if (!std::isfinite(u) || (u <= 0.0 && u != -1.0)) {
+      rc = msg->iexception(1, KRO_COMP_KERNEL, 3107);
+      u = -1.0;
+    }
+    KRONumericField* continuous = nullptr;
+    KRONumericField* discrete = nullptr;
+    KROCategoricalField* categoricalField = nullptr;
+    if (dataInput == nullptr ||
+        !dataInput->getField(names->get(i), continuous, discrete, categoricalField))
+      continue;
+    if (categoricalField != nullptr) {
+      if (u != -1.0) rc = msg->iexception(1, KRO_COMP_KERNEL, 3108);
+      continue;
+    }
+    KRONumericField* field = continuous != nullptr ? continuous : discrete;
+    if (field == nullptr) continue;
+    long w = i < elements(widthUnits) ? static_cast<long>(widthUnits->get(i))
+                                       : static_cast<long>(KRO_WIDTH_STAND_DEV);
+    if (u == -1.0) {
+      w = KRO_WIDTH_STAND_DEV;
+      u = 0.5;
+    }
+    double variance = 0.0, range = 0.0;
+    if (continuous != nullptr) {
+      const KROContinuousStatistics* stats = continuous->continuousStatistics;
+      if (stats != nullptr) {
+        variance = stats->getVariance();
+        range = stats->maximum - stats->minimum;
+      }
+    } else {
+      long count = 0;
+      double mean = 0.0, minimum = 0.0, maximum = 0.0;
+      discrete->numericStats(count, mean, variance, minimum, maximum);
+      std::unique_ptr<KROArray<double>> values(discrete->getAllRealValues());
+      if (elements(values.get()) > 0) {
+        double low = values->get(0), high = values->get(0);
+        for (long k = 1; k < values->numberOfElements(); ++k) {
+          low = std::min(low, values->get(k));
+          high = std::max(high, values->get(k));
+        }
+        range = high - low;
+      }
+    }
+    double unit = u;
+    switch (w) {
+      case KRO_WIDTH_ABSOLUTE:
+        break;
+      case KRO_WIDTH_STAND_DEV:
+        unit = standardDeviationUnit(u, variance, rc);
+        break;
+      case KRO_WIDTH_RANGE:
+        if (range > 0.0 && std::isfinite(range)) {
+          unit = u * range;
+        } else {
+          rc = msg->iexception(1, KRO_COMP_KERNEL, 3107);
+          unit = standardDeviationUnit(0.5, variance, rc);
+        }
+        break;
+      default:
+        break;
+    }
+    (continuous != nullptr ? contDistanceUnits : discDistanceUnits)->addAsLast(unit);
+  }
+  return rc;
+}
+
+void KROSSegmentationModel::addIncreasingBuckets(KROArray<KRONumericField*>* fields) {
+  for (long i = 0; i < elements(fields); ++i) {
+    KRONumericField* field = fields->get(i);
+    KROContinuousStatistics* stats = field != nullptr ? field->continuousStatistics : nullptr;
+    if (stats == nullptr || stats->nbBuckets < 1) continue;
+    const double minimum = stats->minimum, maximum = stats->maximum;
+    if (!std::isfinite(minimum) || !std::isfinite(maximum)) continue;
+    const long n = stats->nbBuckets;
+    std::vector<double> limits;
+    limits.reserve(static_cast<std::size_t>(n + 1));
+    for (long b = 1; b <= n; ++b) {
+      double low = 0.0, high = 0.0;
+      stats->getBucketLimits(b, low, high);
+      limits.push_back(low);
+      if (b == n) limits.push_back(high);
+    }
+    if (!(minimum < limits.front()) && !(maximum > limits.back())) continue;
+    // Below, kept in reverse (the new lowest last).
+    std::vector<double> below;
+    double width = limits[1] - limits[0];
+    if (minimum < limits.front() && width > 0.0) {
+      double lowest = limits.front();
+      while (lowest > minimum) {
+        width *= 2.0;
+        lowest -= width;
+        below.push_back(lowest);
+      }
+      below.back() = minimum;
+    }
+    width = limits[limits.size() - 1] - limits[limits.size() - 2];
+    if (maximum > limits.back() && width > 0.0) {
+      double highest = limits.back();
+      while (highest < maximum) {
+        width *= 2.0;
+        highest += width;
+        limits.push_back(highest);
+      }
+      limits.back() = maximum;
+    }
+    KROArray<double> updated(0.0, static_cast<long>(below.size() + limits.size()));
+    for (auto it = below.rbegin(); it != below.rend(); ++it) updated.addAsLast(*it);
+    for (double limit : limits) updated.addAsLast(limit);
+    stats->updateBucketLimits(&updated);
+  }
+}
+
+short KROSSegmentationModel::initOutputFields(const char* score, const char* cluster,
+                                              const char* secondScore, const char* secondCluster,
+                                              const char* confidence) {
+  KROMsg* msg = KROMsg::getInstance();
+  if (elements(outputFieldNames) == 0) {
+    if (useMode == KRO_USE_APPLICATION) return msg->iexception(-2, KRO_COMP_KERNEL, 3116);
+    return 0;
+  }
+  kroReplace(outputFields, dataInput != nullptr ? dataInput->getFields(outputFieldNames)
+                                                : new KROArray<KROField*>(nullptr, 2));
+  if (outputFields == nullptr) outputFields = new KROArray<KROField*>(nullptr, 2);
+  auto makeCategorical = [&](KROCategoricalField*& slot, const char* name) {
+    if (name == nullptr) return;
+    kroReplace(slot, new KROCategoricalField(name, 5, KRO_FIELD_CATEGORICAL));
+    outputFields->addAsLast(slot);
+  };
+  auto makeNumeric = [&](KRONumericField*& slot, const char* name) {
+    if (name == nullptr) return;
+    kroReplace(slot, new KRONumericField(name, 12, KRO_FIELD_NUMERIC));
+    slot->precision = 6;
+    outputFields->addAsLast(slot);
+  };
+  makeCategorical(clusterField, cluster);
+  makeNumeric(scoreField, score);
+  makeCategorical(secondClusterField, secondCluster);
+  makeNumeric(secondScoreField, secondScore);
+  makeNumeric(confidenceField, confidence);
+  if (outputCursor == nullptr) return msg->iexception(-2, KRO_COMP_KERNEL, 3118);
+  return outputCursor->initClusteringRecord(outputFields, cluster, score, secondCluster,
+                                            secondScore, confidence);
+}
+
+void KROSSegmentationModel::buildWeightingArrays(const KROArray<KRO_WeightingType>* types) {
+  KROMsg* msg = KROMsg::getInstance();
+  const long n = elements(activeFieldNames);
+  auto kindOf = [&](long i, int& kind) -> bool {
+    KRONumericField* continuous = nullptr;
+    KRONumericField* discrete = nullptr;
+    KROCategoricalField* categoricalField = nullptr;
+    if (dataInput == nullptr ||
+        !dataInput->getField(activeFieldNames->get(i), continuous, discrete, categoricalField))
+      return false;
+    kind = continuous ? 0 : discrete ? 1 : categoricalField ? 2 : -1;
+    return kind >= 0;
+  };
+  if (fieldWeighting == 1) {
+    kroReplace(contFieldWeights, new KROArray<double>(1.0, 2));
+    kroReplace(discNumFieldWeights, new KROArray<double>(1.0, 2));
+    kroReplace(catFieldWeights, new KROArray<double>(1.0, 2));
+    KROArray<double>* lists[3] = {contFieldWeights, discNumFieldWeights, catFieldWeights};
+    for (long i = 0; i < n; ++i) {
+      int kind = -1;
+      if (!kindOf(i, kind)) continue;
+      double w = i < elements(fieldWeightParameters) ? fieldWeightParameters->get(i) : 1.0;
+      if (!std::isfinite(w) || w < 0.0) {
+        const std::string value = realText(w);
+        msg->iexception(1, KRO_COMP_KERNEL, 3151, shown(activeFieldNames->get(i)),
+                        value.c_str());
+        w = 1.0;
+      }
+      lists[kind]->addAsLast(w);
+    }
+  }
+  if (valueWeighting == 1) {
+    kroReplace(contWeightingTypes, new KROArray<KRO_WeightingType>(KRO_WEIGHTING_NONE, 2));
+    kroReplace(discNumWeightingTypes, new KROArray<KRO_WeightingType>(KRO_WEIGHTING_NONE, 2));
+    kroReplace(catWeightingTypes, new KROArray<KRO_WeightingType>(KRO_WEIGHTING_NONE, 2));
+    KROArray<KRO_WeightingType>* lists[3] = {contWeightingTypes, discNumWeightingTypes,
+                                             catWeightingTypes};
+    for (long i = 0; i < n; ++i) {
+      int kind = -1;
+      if (!kindOf(i, kind)) continue;
+      const long t = i < elements(types) ? static_cast<long>(types->get(i)) : 0;
+      lists[kind]->addAsLast(t >= 0 && t <= 4 ? static_cast<KRO_WeightingType>(t)
+                                              : KRO_WEIGHTING_NONE);
+    }
+  }
+}
+
+void KROSSegmentationModel::retrieveFields() {
+  if (dataInput == nullptr) return;
+  kroReplace(activeDiscNumFields, dataInput->getDiscreteNumericFields(activeFieldNames));
+  kroReplace(activeCatFields, dataInput->getDiscreteNonNumericFields(activeFieldNames));
+  kroReplace(activeContFields, dataInput->getContinuousFields(activeFieldNames));
+  kroReplace(supplDiscNumFields, dataInput->getDiscreteNumericFields(supplementaryFieldNames));
+  kroReplace(supplCatFields, dataInput->getDiscreteNonNumericFields(supplementaryFieldNames));
+  kroReplace(supplContFields, dataInput->getContinuousFields(supplementaryFieldNames));
+}
+
+short KROSSegmentationModel::initLookAsideBuffer() {
+  auto* buffer = new KROLookasideBuffer(sourceInput);
+  kroReplace(lookAsideBuffer, buffer);
+  dataInput = lookAsideBuffer;
+  KROArray<KROCategoricalField*> categoricalList(nullptr, 2);
+  KROArray<KRONumericField*> discreteList(nullptr, 2);
+  KROArray<KRONumericField*> continuousList(nullptr, 2);
+  std::unordered_set<std::string> catNames, discNames, contNames;
+  auto addAll = [](auto& list, auto* from, std::unordered_set<std::string>& seen) {
+    for (long i = 0; i < elements(from); ++i) {
+      list.addAsLast(from->get(i));
+      if (from->get(i) != nullptr) seen.insert(shown(from->get(i)->name));
+    }
+  };
+  addAll(categoricalList, activeCatFields, catNames);
+  addAll(categoricalList, supplCatFields, catNames);
+  addAll(discreteList, activeDiscNumFields, discNames);
+  addAll(discreteList, supplDiscNumFields, discNames);
+  addAll(continuousList, activeContFields, contNames);
+  addAll(continuousList, supplContFields, contNames);
+  for (long i = 0; i < elements(outputFieldNames); ++i) {
+    KRONumericField* continuous = nullptr;
+    KRONumericField* discrete = nullptr;
+    KROCategoricalField* categoricalField = nullptr;
+    if (!dataInput->getField(outputFieldNames->get(i), continuous, discrete, categoricalField))
+      continue;
+    if (categoricalField != nullptr) {
+      // A categorical output field that is no model field ends the list.
+      if (catNames.count(shown(categoricalField->name)) == 0) break;
+    } else if (discrete != nullptr) {
+      if (discNames.insert(shown(discrete->name)).second) discreteList.addAsLast(discrete);
+    } else if (continuous != nullptr) {
+      if (contNames.insert(shown(continuous->name)).second) continuousList.addAsLast(continuous);
+    }
+  }
+  return lookAsideBuffer->setInputBufferFields(&discreteList, &continuousList, &categoricalList);
+}
+
+void KROSSegmentationModel::addInStatisticFilter(const KROArray<char*>* names) {
+  auto* filter = new KROInStatisticsFilter(dataInput);
+  filter->setWithStatistics(names);
+  kroReplace(statisticsFilter, filter);
+  dataInput = statisticsFilter;
+}
+
+// ---- One record of a mining pass ---------------------------------------
+
+namespace {
+
+const KROSScoreSlot kNoSegment{0.0, 0.0, -1};
+
+// Adds one to entry index of counts (the array grows; entries not
+// written read 0).
+void countUp(KROArray<long>* counts, long index) {
+  if (counts == nullptr || index < 0) return;
+  counts->replaceAtPosition(index, counts->get(index) + 1);
+}
+
+}  // namespace
+
+short KROSSegmentationModel::processMiningRecord(long pass, int& created) {
+  KROMsg* msg = KROMsg::getInstance();
+  created = 0;
+  best = kNoSegment;
+  second = kNoSegment;
+  const bool scoreOnly = pass == 4;
+  const long step = scoreOnly ? 1 : pass;
+  const bool keepsIndex = scoringMode == 2 && clusterIdField != nullptr;
+
+  // A record that has a segment already is left alone in the second pass
+  // of the first run through.
+  if (keepsIndex && passNumber == 1 && step == 2 && clusterIdField->getRealValue() >= 0.0)
+    return 0;
+
+  if (startScore == 0.0) {
+    startScore = 0.5 * static_cast<double>(elements(activeContFields) +
+                                           elements(activeDiscNumFields) +
+                                           elements(activeCatFields));
+  }
+  KROArray<KROSSegment*>* target = nextSegments != nullptr ? nextSegments : segments;
+  const long n = elements(segments);
+  currentRecord.take(activeContFields, activeDiscNumFields, activeCatFields);
+  short rc = 0;
+  for (long k = 0; k < n; ++k) {
+    KROSSegment* segment = segments->get(k);
+    if (segment == nullptr) continue;
+    if (scoringMode == 2 && segment->memberCount == 0) continue;
+    double a = 0.0, b = 0.0;
+    int valid = 0;
+    rc = segment->scoreFor(currentRecord, a, b, valid);
+    if (valid == 0) {
+      best = kNoSegment;
+      second = kNoSegment;
+      if (passNumber == 1) {
+        ++missingWarningCount;
+        if (missingWarningCount <= 10) msg->iexception(1, KRO_COMP_KERNEL, 3135);
+      }
+      if (keepsIndex && passNumber > 0 && lookAsideBuffer != nullptr) {
+        clusterIdField->value = -2.0;
+        clusterIdField->valid = 1;
+        lookAsideBuffer->writeRecordToUpdatableBuffer();
+      }
+      return 1;
+    }
+    if (!std::isfinite(a)) continue;
+    if (best.id == -1) {
+      best = KROSScoreSlot{a, b, k};
+    } else if (a >= best.a) {
+      second = best;
+      best = KROSScoreSlot{a, b, k};
+    } else if (second.id == -1 || a > second.a) {
+      second = KROSScoreSlot{a, b, k};
+    }
+  }
+  if (step != 1 && step != 2) return rc;
+
+  // joinsNone: no segment was scored and none can be made; the record
+  // leaves its old segment as a record that would need a new one does.
+  bool joinsNone = false;
+  if (best.id >= 0 && (best.a > 0.0 || n >= maxNumberOfClusters)) {
+    if (scoringMode == 3 && best.id < elements(target) && target->get(best.id) != nullptr) {
+      double a = 0.0, b = 0.0;
+      int valid = 0;
+      rc = target->get(best.id)->scoreFor(currentRecord, a, b, valid);
+      best.a = a;
+      best.b = b;
+    }
+  } else if (step == 2) {
+    created = 1;
+  } else if (n < maxNumberOfClusters || best.id < 0) {
+    if (n >= maxNumberOfClusters || maxNumberOfClusters < 1) {
+      joinsNone = true;
+    } else {
+      KROArray<KRONumericField*> none(nullptr, 2);
+      KROArray<KROCategoricalField*> noCategorical(nullptr, 2);
+      auto make = [&]() {
+        short src = 0;
+        return std::make_unique<KROSSegment>(
+            src, activeContFields ? *activeContFields : none,
+            activeDiscNumFields ? *activeDiscNumFields : none,
+            activeCatFields ? *activeCatFields : noCategorical,
+            supplContFields ? *supplContFields : none,
+            supplDiscNumFields ? *supplDiscNumFields : none,
+            supplCatFields ? *supplCatFields : noCategorical, contDistanceUnits,
+            discDistanceUnits, this);
+      };
+      kroAppend(*target, make());
+      if (segments != target) kroAppend(*segments, make());
+      best = KROSScoreSlot{startScore, startScore, target->numberOfElements() - 1};
+    }
+  }
+  const bool leaves = created == 1 || joinsNone;
+
+  // The record's previous segment, read back from the look-aside buffer.
+  bool nothingMoves = false;
+  long previous = -2;
+  if (keepsIndex && passNumber >= 2 && !scoreOnly) {
+    double p = 0.0;
+    if (clusterIdField->getRealValue(p) && std::isfinite(p) && p == std::floor(p) && p >= 0.0 &&
+        p < static_cast<double>(elements(target))) {
+      previous = static_cast<long>(p);
+    }
+    if (!leaves && previous == best.id) nothingMoves = true;
+  }
+  if (!nothingMoves) {
+    KROArray<KRONumericField*> none(nullptr, 2);
+    KROArray<KROCategoricalField*> noCategorical(nullptr, 2);
+    KROArray<KRONumericField*>& cont = activeContFields ? *activeContFields : none;
+    KROArray<KRONumericField*>& disc = activeDiscNumFields ? *activeDiscNumFields : none;
+    KROArray<KROCategoricalField*>& cat = activeCatFields ? *activeCatFields : noCategorical;
+    KROArray<KRONumericField*>& sCont = supplContFields ? *supplContFields : none;
+    KROArray<KRONumericField*>& sDisc = supplDiscNumFields ? *supplDiscNumFields : none;
+    KROArray<KROCategoricalField*>& sCat = supplCatFields ? *supplCatFields : noCategorical;
+    const bool joins = created == 0 && !joinsNone && best.id >= 0;
+    // Both lists are kept parallel; an index one of them lacks moves
+    // nothing.
+    const long count = std::min(elements(target), elements(segments));
+    const bool previousHeld = previous < 0 || (previous < count && target->get(previous));
+    const bool bestHeld = !joins || (best.id < count && target->get(best.id) &&
+                                     segments->get(best.id));
+    if (!previousHeld || !bestHeld) {
+      const long bad = !previousHeld ? previous : best.id;
+      return msg->iexception(-2, KRO_COMP_KERNEL, 3161, std::to_string(bad).c_str(),
+                             std::to_string(count).c_str());
+    }
+    if (previous >= 0) {
+      const short left = target->get(previous)->subMember(cont, disc, cat, sCont, sDisc, sCat);
+      if (left < 0) return left;
+      rc = left;
+      countUp(segmentLoss, previous);
+    }
+    if (joins) {
+      KROSSegment* segment = target->get(best.id);
+      const short joined = segment->addMember(cont, disc, cat, sCont, sDisc, sCat);
+      if (joined < 0) return joined;
+      rc = joined;
+      segment->bestRecords.addRecord(best.a, activeCatFields, activeDiscNumFields,
+                                     activeContFields);
+      if (segments != target) {
+        const short also = segments->get(best.id)->addMember(cont, disc, cat, sCont, sDisc, sCat);
+        if (also < 0) return also;
+        rc = also;
+      }
+    }
+    if (keepsIndex && !scoreOnly) {
+      countUp(segmentGrowth, best.id);
+      clusterIdField->value = leaves || best.id < 0 ? -2.0 : static_cast<double>(best.id);
+      clusterIdField->valid = 1;
+      if (lookAsideBuffer != nullptr) rc = lookAsideBuffer->writeRecordToUpdatableBuffer();
+    }
   }
   return rc;
 }

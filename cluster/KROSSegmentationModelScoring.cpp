@@ -15,7 +15,8 @@ const KROSScoreSlot kEmptySlot{0.0, 0.0, -1};
 }  // namespace
 
 short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentList*/,
-                                              long /*pass*/, int& created) {
+                                              long pass, int& created) {
+  if (useMode == KRO_USE_TRAINING) return processMiningRecord(pass, created);
   created = 0;
   best = kEmptySlot;
   second = kEmptySlot;

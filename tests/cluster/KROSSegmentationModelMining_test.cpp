@@ -17,6 +17,8 @@
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/kroStringUtil.h"
 #include "libdatacore/results/KRODClusteringResult.h"
+#include "libdatacore/dataaccess/KROMiningParameters.h"
+#include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
 #include "tests/support/KROTestSource.h"
 
@@ -231,6 +233,141 @@ TEST(KROSSegmentationModelMining, ReleasesOnlyWhatTheRunOwns) {
   EXPECT_STREQ(color->getStringValue(), "still here");
   EXPECT_STREQ(result.resultName, "RESULT");
   EXPECT_NE(mapping->getDataInput(), nullptr);
+}
+
+// Names as the model keeps them: an array of copies.
+KROArray<char*>* namesOf(std::vector<const char*> names) {
+  auto* out = new KROArray<char*>(nullptr, 2);
+  for (const char* n : names) out->addAsLast(kroNewStr(n));
+  return out;
+}
+
+// A training run over categorical COLOR and SIZE with a working directory
+// (scoring mode 2): the look-aside buffer keeps each record's segment.
+struct MiningRun {
+  explicit MiningRun(long maxClusters, std::vector<std::vector<const char*>> rows)
+      : model(rc, KRO_USE_TRAINING) {
+    KROMiningParameters::pcvWorkingDirectory = const_cast<char*>(dir.path().c_str());
+    color = source.categorical("COLOR");
+    size = source.categorical("SIZE");
+    color->allValuesValid = 0;
+    size->allValuesValid = 0;
+    for (auto& r : rows) source.addRecord(r);
+    model.scoringMode = 2;
+    model.maxNumberOfClusters = maxClusters;
+    model.activeFieldNames = namesOf({"COLOR", "SIZE"});
+    model.supplementaryFieldNames = namesOf({});
+    model.sourceInput = &source;
+    model.dataInput = &source;
+    model.retrieveFields();
+    EXPECT_EQ(model.initLookAsideBuffer(), 0);
+    model.retrieveFields();
+    EXPECT_EQ(model.dataInput->open(), 0);
+    model.clusterIdField = new KRONumericField("CLUSTERID", 0, KRO_FIELD_NUMERIC);
+    model.updatableFields = new KROArray<KRONumericField*>(nullptr, 2);
+    model.updatableFields->addAsLast(model.clusterIdField);
+    EXPECT_EQ(model.lookAsideBuffer->setUpdatableBufferFields(model.updatableFields, nullptr), 0);
+    model.calculateScoreBuckets();
+    model.calculateSimilarityMatrices();
+    model.nextSegments = model.segments;
+  }
+  ~MiningRun() {
+    model.dataInput->close();
+    KROMiningParameters::pcvWorkingDirectory = nullptr;
+  }
+  // One pass as a driver runs it; the segment index of every record.
+  std::vector<long> pass(long k) {
+    model.passNumber = k;
+    EXPECT_EQ(model.dataInput->rewind(), 0);
+    std::vector<long> ids;
+    int created = 0;
+    while (model.dataInput->getNextRecord()) {
+      EXPECT_GE(model.processOneRecord(model.segments, 1, created), 0);
+      ids.push_back(static_cast<long>(model.clusterIdField->value));
+    }
+    return ids;
+  }
+  std::vector<long> counts() const {
+    std::vector<long> out;
+    for (long i = 0; i < model.segments->numberOfElements(); ++i)
+      out.push_back(model.segments->get(i)->memberCount);
+    return out;
+  }
+  KROTestTempDir dir{"kromine"};
+  KROTestSource source{"DATA"};
+  KROCategoricalField* color = nullptr;
+  KROCategoricalField* size = nullptr;
+  short rc = 0;
+  KROSSegmentationModel model;
+};
+
+TEST(KROSSegmentationModelMining, TwoPassesMakeAndThenMoveMembers) {
+  KROTestMessages messages;
+  MiningRun run(2, {{"r", "S"}, {"b", "S"}, {"b", "S"}, {"g", "L"}});
+  // Pass 1: (b, S) agrees with (r, S) no more than it disagrees, so it
+  // makes the second segment; (g, L) disagrees least with the smaller one.
+  EXPECT_EQ(run.pass(1), (std::vector<long>{0, 1, 1, 0}));
+  EXPECT_EQ(run.counts(), (std::vector<long>{2, 2}));
+  // Pass 2: the first record ties (a = 0) and the later segment wins.
+  EXPECT_EQ(run.pass(2), (std::vector<long>{1, 1, 1, 0}));
+  EXPECT_EQ(run.counts(), (std::vector<long>{1, 3}));
+  EXPECT_EQ(run.model.segmentLoss->get(0), 1);
+  EXPECT_EQ(run.model.segmentGrowth->get(1), 3);  // two records of pass 1, one moved in
+  EXPECT_TRUE(KROTestMessages::numbers(messages.take()).empty());
+}
+
+TEST(KROSSegmentationModelMining, WithoutRoomForASegmentTheRecordJoinsNone) {
+  KROTestMessages messages;
+  for (long cap : {-5L, 0L}) {
+    MiningRun run(cap, {{"r", "S"}, {"g", "L"}});
+    EXPECT_EQ(run.pass(1), (std::vector<long>{-2, -2})) << cap;
+    EXPECT_EQ(run.model.segments->numberOfElements(), 0);
+    EXPECT_EQ(run.pass(2), (std::vector<long>{-2, -2})) << cap;
+  }
+  EXPECT_TRUE(KROTestMessages::numbers(messages.take()).empty());
+}
+
+TEST(KROSSegmentationModelMining, RecordsWithoutAScorableFieldWarnTenTimes) {
+  KROTestMessages messages;
+  std::vector<std::vector<const char*>> rows = {{"r", "S"}};
+  for (int i = 0; i < 12; ++i) rows.push_back({nullptr, nullptr});
+  rows.push_back({"r", "S"});
+  MiningRun run(3, rows);
+  const std::vector<long> ids = run.pass(1);
+  EXPECT_EQ(ids.front(), 0);
+  for (size_t i = 1; i + 1 < ids.size(); ++i) EXPECT_EQ(ids[i], -2) << i;  // not the last index
+  EXPECT_EQ(ids.back(), 0);
+  EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>(10, 3135));
+  EXPECT_EQ(run.model.missingWarningCount, 12);
+  EXPECT_EQ(run.counts(), (std::vector<long>{2}));
+  // Pass 2 replays them: no warning, no move.
+  run.pass(2);
+  EXPECT_TRUE(messages.take().empty());
+  EXPECT_EQ(run.counts(), (std::vector<long>{2}));
+}
+
+TEST(KROSSegmentationModelMining, ASegmentIndexTheListsDoNotHold) {
+  KROTestMessages messages;
+  MiningRun run(2, {{"r", "S"}, {"g", "L"}});
+  run.pass(1);
+  ASSERT_EQ(run.counts(), (std::vector<long>{1, 1}));
+  // A second list one segment short: moving into segment 1 is refused.
+  run.model.nextSegments = new KROArray<KROSSegment*>(nullptr, 2);
+  short src = 0;
+  run.model.nextSegments->addAsLast(new KROSSegment(
+      src, *run.model.activeContFields, *run.model.activeDiscNumFields,
+      *run.model.activeCatFields, *run.model.supplContFields, *run.model.supplDiscNumFields,
+      *run.model.supplCatFields, nullptr, nullptr, &run.model));
+  run.model.passNumber = 2;
+  ASSERT_EQ(run.model.dataInput->rewind(), 0);
+  int created = 0;
+  ASSERT_TRUE(run.model.dataInput->getNextRecord());
+  ASSERT_TRUE(run.model.dataInput->getNextRecord());
+  EXPECT_EQ(run.model.processOneRecord(run.model.segments, 1, created), -2);
+  const std::string text = messages.take();
+  EXPECT_EQ(KROTestMessages::numbers(text), std::vector<long>{3161});
+  EXPECT_NE(text.find("index 1 is outside the 1 segments"), std::string::npos) << text;
+  EXPECT_EQ(run.counts(), (std::vector<long>{1, 1}));
 }
 
 }  // namespace
