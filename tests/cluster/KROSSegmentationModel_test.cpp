@@ -112,8 +112,10 @@ TEST(KROSSegmentationModel, ReleasesWhatItOwns) {
   m.supplementaryFieldNames = names();
   m.statisticsFieldNames = names();
   m.outputFieldNames = names();
+  // The output fields the model made are its own; the list borrows them.
+  m.clusterField = new KROCategoricalField("cluster", 10, KRO_FIELD_CATEGORICAL);
   m.outputFields = new KROArray<KROField*>(nullptr, 2);
-  m.outputFields->addAsLast(new KROCategoricalField("cluster", 10, KRO_FIELD_CATEGORICAL));
+  m.outputFields->addAsLast(m.clusterField);
   m.activeCatStatistics = new KROArray<KRODiscreteStatistics*>(nullptr, 2);
   m.activeCatStatistics->addAsLast(colour.discreteStatistics);
   m.activeDiscNumStatistics = new KROArray<KRODiscreteStatistics*>(nullptr, 2);
