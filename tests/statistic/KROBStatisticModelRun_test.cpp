@@ -15,6 +15,7 @@
 
 #include "libdatacore/dataaccess/KRODataInput.h"
 #include "libdatacore/dataaccess/KRODataSourceInput.h"
+#include "libdatacore/dataaccess/KROInputFilter.h"
 #include "libdatacore/dataaccess/KRODescQuantSampleParameters.h"
 #include "libdatacore/dataaccess/KROMiningParameters.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
@@ -64,6 +65,34 @@ void expectNear(const std::vector<double>& got, const std::vector<double>& want,
     EXPECT_NEAR(got[i], want[i], 1e-9 * std::fabs(want[i]) + 1e-12) << what << " " << i;
   }
 }
+
+// Put on top of the model's filters: before each record it reads the
+// progress line of the status file and notes the record after which it
+// changed.
+class StatusWatch : public KROInputFilter {
+ public:
+  StatusWatch(KRODataInput* lower, std::string statusFile)
+      : KROInputFilter(lower), file_(std::move(statusFile)), last_(progress()) {}
+  int getNextRecord() override {
+    const std::string now = progress();
+    if (now != last_) {
+      changedAfter.push_back(KROBStatisticModel::ivRecNumber);
+      last_ = now;
+    }
+    return KROInputFilter::getNextRecord();
+  }
+  std::vector<long> changedAfter;
+
+ private:
+  // The status file: the call-stack count, its entries (the settings
+  // name), mining class, phase, iteration, progress, ...
+  std::string progress() const {
+    const std::vector<std::string> l = lines(readFile(file_));
+    return l.size() > 5 ? l[5] : "";
+  }
+  std::string file_;
+  std::string last_;
+};
 
 class StatRunTest : public ::testing::Test {
  protected:
@@ -173,6 +202,23 @@ TEST_F(StatRunTest, TheBundledRunGivesTheFiguresWorkedOutApart) {
   }
   std::sort(frequencies.begin(), frequencies.end());
   EXPECT_EQ(frequencies, kRegions);
+}
+
+TEST_F(StatRunTest, TheStatusFileShowsTheProgressSteps) {
+  ASSERT_EQ(readParameters(), 0);
+  ASSERT_EQ(M::initialize(), 0);
+  ASSERT_EQ(M::pivDataInput->open(), 0);
+  M::ivTotalNumRecords = M::pivDataSourceInput->getInputSize();
+  ASSERT_EQ(M::ivTotalNumRecords, 1000);
+  KRODataInput* top = M::pivDataInput;
+  StatusWatch watch(top, path("statpass.status"));
+  M::pivDataInput = &watch;
+  EXPECT_EQ(M::doPrepass(), 0);
+  M::pivDataInput = top;
+  top->close();
+  ASSERT_GE(watch.changedAfter.size(), 5u);
+  EXPECT_EQ(std::vector<long>(watch.changedAfter.begin(), watch.changedAfter.begin() + 5),
+            (std::vector<long>{11, 21, 32, 42, 53}));
 }
 
 TEST_F(StatRunTest, ASplitRunSetUpTwiceAndTheResetAreClean) {

@@ -18,3 +18,9 @@ if(TARGET statmodel)
             -P ${CMAKE_CURRENT_LIST_DIR}/check_exports.cmake)
   set_tests_properties(Statmodel.ExportsTheModelsMembers PROPERTIES LABELS unit)
 endif()
+
+# The program test runs the built sample kernel.
+if(TARGET statistic_statpass_test AND TARGET statpass)
+  add_dependencies(statistic_statpass_test statpass)
+  target_compile_definitions(statistic_statpass_test PRIVATE KRO_TEST_STATPASS="$<TARGET_FILE:statpass>")
+endif()
