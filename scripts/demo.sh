@@ -4,7 +4,7 @@
 # with the installed treeconv and the bundled sample clustering model with
 # the installed segconv, printing the PMML documents they write; then runs
 # the sample statistics kernel on its bundled parameter file and records
-# and prints the start of the result file.
+# and prints the result file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KRO_BUILD_DIR:-build}"
@@ -32,5 +32,5 @@ cat "$model_out"
 mkdir -p build
 echo "== $BUILD_DIR/statistic/statpass samples/statpass/statpass.par"
 "$BUILD_DIR/statistic/statpass" samples/statpass/statpass.par
-echo "== exit code 0; the start of build/statpass.res:"
-head -n 40 build/statpass.res
+echo "== exit code 0; the result file build/statpass.res:"
+cat build/statpass.res
