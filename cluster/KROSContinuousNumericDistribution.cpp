@@ -212,10 +212,17 @@ short KROSContinuousNumericDistribution::calcScoreValue(double x, double& sim, d
                    ? static_cast<double>(getFrequency(0L) + getFrequency(nbBuckets + 1))
                    : 0.0;
   }
+  finishScore(mode, model->outlierTreatment, s, acc, total, outliers, sim, dis);
+  return 0;
+}
+
+void KROSContinuousNumericDistribution::finishScore(int mode, long treatment, double s, double acc,
+                                                    double total, double outliers, double& sim,
+                                                    double& dis) const {
   sim = s;
   if (mode == KROS_NO_WEIGHTS) {
     dis = total - sim;
-    if (model->outlierTreatment == KRO_OUTLIER_AS_MISSING) dis -= outliers;
+    if (treatment == KRO_OUTLIER_AS_MISSING) dis -= outliers;
     if (dis < 0.0) {
       sim = total;
       dis = 0.0;
@@ -233,7 +240,15 @@ short KROSContinuousNumericDistribution::calcScoreValue(double x, double& sim, d
       dis = 0.0;
     }
   }
-  return 0;
+}
+
+const std::vector<KROSContinuousNumericDistribution::Slot>*
+KROSContinuousNumericDistribution::keptSlots(double& total, double& outliers) {
+  if (!keepSlots) return nullptr;
+  refreshSlots();
+  total = slotsTotal;
+  outliers = slotsOutliers;
+  return &slots;
 }
 
 long KROSContinuousNumericDistribution::slotOf(double x) const {
@@ -311,6 +326,11 @@ void KROSContinuousNumericDistribution::mergeWith(const KROSContinuousNumericDis
   for (long b = 0; b <= m + 1; ++b)
     densities->replaceAtPosition(b, densities->get(b) + other.densities->get(b));
   dropScoreSums();
+}
+
+void KROSContinuousNumericDistribution::dropScoreSums() {
+  slotsValid = false;
+  ++model->scoreEpoch;
 }
 
 void KROSContinuousNumericDistribution::keepScoreSums() {

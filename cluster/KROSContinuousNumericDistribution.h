@@ -95,7 +95,6 @@ class KROSContinuousNumericDistribution : public KROContinuousStatistics {
   KROArray<double>* densities;      // owned; members per unit of width
   KROSSegmentationModel* model;     // borrowed
 
- private:
   // One visited slot that holds members.
   struct Slot {
     long slot;
@@ -105,8 +104,19 @@ class KROSContinuousNumericDistribution : public KROContinuousStatistics {
     double w1;  // probability or agreement weight
     double w2;  // disagreement weight
   };
-
+  // KROS_NO_WEIGHTS, KROS_PROB_WEIGHTS or KROS_INFO_WEIGHTS.
   int weightingMode() const;
+  // The visited slots kept for the model's current settings, in slot order,
+  // with F and the frequencies of slots 0 and nb + 1; null when the slots
+  // are not kept. Valid until the histogram or those settings change.
+  const std::vector<Slot>* keptSlots(double& total, double& outliers);
+  // sim and dis from the sums over the visited slots: s the similarity sum,
+  // acc the disagreement-weighted sum (information weighting), under the
+  // given weighting mode and outlier treatment.
+  void finishScore(int mode, long treatment, double s, double acc, double total, double outliers,
+                   double& sim, double& dis) const;
+
+ private:
   // The three slot arrays for slots 0 .. nb + 1; densities from the
   // frequencies when withDensities.
   void makeSlotArrays(double minimum, double maximum, int withDensities);
@@ -115,7 +125,8 @@ class KROSContinuousNumericDistribution : public KROContinuousStatistics {
   void countSlot(long slot, double sign);
   short add(const KROField& field);
   short sub(const KROField& field);
-  void dropScoreSums() { slotsValid = false; }
+  // Drops the kept slots and tells the model that a distribution changed.
+  void dropScoreSums();
   // Fills the kept slots for the model's current settings.
   void refreshSlots();
 

@@ -127,6 +127,7 @@ void KROSDiscreteNonNumericDistribution::count(long v, long n) {
       break;
   }
   sums.drop();
+  ++model->scoreEpoch;
 }
 
 short KROSDiscreteNonNumericDistribution::add(const KROField& field) {
@@ -169,6 +170,7 @@ void KROSDiscreteNonNumericDistribution::mergeWith(
     countSum += n;
   }
   sums.drop();
+  ++model->scoreEpoch;
 }
 
 void KROSDiscreteNonNumericDistribution::keepScoreSums(long fieldIndex) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROSWeightingBaseClass.h"
 #include "cluster/KROTriangularMatrix.h"
 #include "cluster/kroDiscreteScore.h"
@@ -101,6 +102,7 @@ void KROSDiscreteNumericDistribution::count(long v, long n) {
       break;
   }
   sums.drop();
+  ++model->scoreEpoch;
 }
 
 short KROSDiscreteNumericDistribution::add(const KROField& field) {
@@ -138,6 +140,7 @@ void KROSDiscreteNumericDistribution::mergeWith(const KROSDiscreteNumericDistrib
     countSum += n;
   }
   sums.drop();
+  ++model->scoreEpoch;
 }
 
 void KROSDiscreteNumericDistribution::keepScoreSums(const KROTriangularMatrix* distances) {

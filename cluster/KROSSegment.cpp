@@ -108,6 +108,7 @@ KROSContinuousNumericDistribution* shapedAfter(short& rc, KROSSegmentationModel*
 
 void KROSSegment::makeArrays(long cat, long disc, long cont, long supplCat, long supplDisc,
                              long supplCont) {
+  ++model->scoreEpoch;  // a new segment: scoring tables made before do not know it
   activeCategorical = new KROArray<KROSDiscreteNonNumericDistribution*>(nullptr, cat);
   activeDiscreteNumeric = new KROArray<KROSDiscreteNumericDistribution*>(nullptr, disc);
   activeContinuous = new KROArray<KROSContinuousNumericDistribution*>(nullptr, cont);
@@ -246,6 +247,7 @@ KROSSegment::KROSSegment(short& rc, KROArray<KROContinuousStatistics*>& contStat
 }
 
 KROSSegment::~KROSSegment() {
+  ++model->scoreEpoch;
   releaseAll(activeDiscreteNumeric);
   releaseAll(activeCategorical);
   releaseAll(activeContinuous);
@@ -390,6 +392,7 @@ short KROSSegment::scoreFor(const KROSRecordValues& record, double& a, double& b
 }
 
 void KROSSegment::keepScoreSums() {
+  ++model->scoreEpoch;
   for (long i = 0; i < elements(activeCategorical); ++i)
     activeCategorical->get(i)->keepScoreSums(i);
   for (long j = 0; j < elements(activeDiscreteNumeric); ++j)

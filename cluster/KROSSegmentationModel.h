@@ -19,6 +19,7 @@
 // document bytes. No member is process-wide.
 
 #include "cluster/KROSRecordValues.h"
+#include "cluster/KROSScoreTables.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRO_FieldType.h"
 #include "libdatacore/foundation/KROArray.h"
@@ -374,6 +375,13 @@ class KROSSegmentationModel {
   // The current record's values of the active fields, taken once per record
   // and scored against every segment.
   KROSRecordValues currentRecord;
+  // Grows with every change of a segment or of a distribution's counts (new
+  // or released segments, members added, taken back or merged, sums kept):
+  // what was worked out from the segments before is to be made anew.
+  unsigned long scoreEpoch = 0;
+  // The segments' scores laid out for scoring a record field by field; made
+  // at the end of loading and again whenever the segments change.
+  KROSScoreTables scoreTables;
 
   // ---- Weights, similarities and distances (owned) -------------------------
   int fieldWeighting;

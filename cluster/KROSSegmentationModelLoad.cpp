@@ -455,6 +455,8 @@ short KROSSegmentationModel::loadModelFromResult(KRODClusteringResult* result) {
                         elements(activeContFields));
   constructArraysOfStatistics();
   constructGlobalSegment();
+  // Scoring reads tables laid out once for the segments as loaded.
+  scoreTables.prepare(*this);
   return rc;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "cluster/kroDemogrCluster.h"
 #include "cluster/KROSSegment.h"
@@ -22,15 +23,25 @@ short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentL
   second = kEmptySlot;
   const long n = segments != nullptr ? segments->numberOfElements() : 0;
   if (n == 0) return 1;
-  // The record's values are read once; every segment scores the same copy.
+  // The record's values are read once; every segment scores the same copy,
+  // through the model's score tables where they serve it.
   currentRecord.take(activeContFields, activeDiscNumFields, activeCatFields);
+  const bool tabled = scoreTables.score(*this, currentRecord);
   short rc = 0;
   for (long k = 0; k < n; ++k) {
-    KROSSegment* segment = segments->get(k);
-    if (segment == nullptr) continue;
     double a = 0.0, b = 0.0;
     int valid = 0;
-    rc = segment->scoreFor(currentRecord, a, b, valid);
+    if (tabled) {
+      const std::size_t s = static_cast<std::size_t>(k);
+      a = scoreTables.a()[s];
+      b = scoreTables.b()[s];
+      valid = scoreTables.valid()[s];
+      rc = valid ? 0 : 1;
+    } else {
+      KROSSegment* segment = segments->get(k);
+      if (segment == nullptr) continue;
+      rc = segment->scoreFor(currentRecord, a, b, valid);
+    }
     if (valid == 0) {
       best = kEmptySlot;
       second = kEmptySlot;

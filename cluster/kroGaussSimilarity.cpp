@@ -8,22 +8,9 @@ const double kSqrtLn2 = 0.8325546112;        // c: sqrt(ln 2)
 const double kSqrt2Ln2 = 1.1774100225;       // k: sqrt(2 ln 2)
 const double kSqrtPiByLn2 = 2.12893403886;   // m: sqrt(pi / ln 2)
 const double kStep = 0.005;                  // table step in standard units
-const double kZMax = 3.5;                    // last table point
-const long kLastPoint = kroGaussBaseTableSize - 1;
-
-// Table index of a point 0.0 <= a <= 3.5: the nearest table point.
-long pointIndex(double a) {
-  long i = static_cast<long>(a / kStep + 0.5);
-  return i > kLastPoint ? kLastPoint : i;
-}
 
 // The lookup rule on a non-null field table; NaN only from NaN entries.
-double lookup(double z, const double* t) {
-  if (std::isnan(z) || z < -kZMax) return 0.0;
-  if (z > kZMax) return t[kroGaussWholeLine];
-  if (z > 0.0) return t[pointIndex(z)];
-  return t[kroGaussWholeLine] - t[pointIndex(-z)];
-}
+double lookup(double z, const double* t) { return kroGaussTableEntry(z, t); }
 
 double orZero(double v) { return std::isnan(v) ? 0.0 : v; }
 

@@ -27,6 +27,21 @@ constexpr long kroGaussFieldTableSize = 703;
 constexpr long kroGaussWholeLine = 701;
 constexpr long kroGaussZFactor = 702;
 
+// The field table's entry for z standard units, before a NaN is taken as
+// 0.0: 0.0 for NaN z or z below -3.5, the whole-line integral above 3.5, the
+// nearest table point between (by symmetry for z <= 0). The table is not
+// null. calcSimIntFast is the difference of two of these.
+inline double kroGaussTableEntry(double z, const double* fieldTable) {
+  const double zMax = 3.5;
+  if (!(z >= -zMax)) return 0.0;  // NaN as well
+  if (z > zMax) return fieldTable[kroGaussWholeLine];
+  const double a = z > 0.0 ? z : -z;
+  // The nearest point of the 0.005 steps: 0 <= a <= 3.5 rounds to 0 .. 700.
+  long i = static_cast<long>(a / 0.005 + 0.5);
+  if (i > kroGaussBaseTableSize - 1) i = kroGaussBaseTableSize - 1;
+  return z > 0.0 ? fieldTable[i] : fieldTable[kroGaussWholeLine] - fieldTable[i];
+}
+
 // 2^-(((x - y) / du)^2), in [0, 1]; 0.0 when the exponent falls below -307.
 // When the exponent is undefined (NaN: a NaN value or unit, equal values
 // with unit 0, infinite values) equal values give 1.0 and others 0.0.

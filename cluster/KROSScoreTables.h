@@ -1,0 +1,145 @@
+#ifndef KRO_CLUSTER_KROSSCORETABLES_H
+#define KRO_CLUSTER_KROSSCORETABLES_H
+
+// Scoring one record against every segment of a model for application,
+// field by field instead of segment by segment, from flat tables made once
+// for the model's segments as they are:
+//
+//   categorical and discrete numeric field: a row per value index, filled
+//     the first time a record has that value, holding each segment's sim and
+//     dis (what the segment's distribution answers for the value), segment
+//     after segment;
+//   continuous field: the distinct limits of the histogram slots that hold
+//     members in any segment, and per segment its visited slots (the slot's
+//     limits as an interval of those points, its density and weights). A
+//     record's value is looked up in the field's integral table once per
+//     limit point; a slot's integral is the difference of the entries of its
+//     two limits, as calcSimIntFast works it out.
+//
+// Every segment still adds its fields in the model's order (categorical,
+// discrete numeric, continuous), with the same expressions as
+// KROSSegment::scoreFor, so a, b and the validity are the same doubles; what
+// the tables do not cover (a value beyond a row's room, a segment whose
+// lowest and highest limit differ from the first segment's) is asked of the
+// distribution itself.
+//
+// The tables follow the model: any change of a segment or a distribution
+// (the model's scoreEpoch), of the segment list, of the field arrays or of
+// the settings the slots depend on makes them anew before the next record.
+// Making them allocates; scoring a record afterwards does not. Memory is
+// proportional to the model: per discrete field segments x values pairs,
+// per continuous field the visited slots of all segments.
+//
+// The tables borrow nothing between records: they hold copies of numbers
+// and the addresses they were made for, compared, not read through, except
+// for the distributions asked where the tables do not cover a value.
+
+#include <cstddef>
+#include <vector>
+
+class KROSContinuousNumericDistribution;
+class KROSDiscreteNonNumericDistribution;
+class KROSDiscreteNumericDistribution;
+class KROSRecordValues;
+class KROSSegment;
+class KROSSegmentationModel;
+
+class KROSScoreTables {
+ public:
+  // Scores record (taken from the model's active fields) against every
+  // segment of model.segments: a (already doubled), b and the validity per
+  // segment in a(), b(), valid(), as KROSSegment::scoreFor gives them; each
+  // segment's scoreA and scoreB are set as scoreFor sets them. false, with
+  // nothing scored, when the model is not one the tables serve (not made
+  // for application, no segments, a null segment or distribution, a segment
+  // whose distributions do not match the fields, slots not kept): the caller
+  // then scores segment by segment.
+  bool score(KROSSegmentationModel& model, const KROSRecordValues& record);
+  // Makes the tables for the model as it is, if they are not current.
+  // Returns whether they serve it.
+  bool prepare(KROSSegmentationModel& model);
+
+  const std::vector<double>& a() const { return sumA; }
+  const std::vector<double>& b() const { return sumB; }
+  const std::vector<unsigned char>& valid() const { return anyValid; }
+
+ private:
+  // What the tables were made for.
+  struct Settings {
+    unsigned long epoch;
+    const void* segments;
+    long segmentCount;
+    const void* catFields;
+    const void* discFields;
+    const void* contFields;
+    long catCount;
+    long discCount;
+    long contCount;
+    long useMode;
+    long outlierTreatment;
+    long firstScoreBucket;
+    long extraScoreBuckets;
+    const void* integralTables;
+    const void* distanceMatrices;
+    const void* valueMappings;
+    const void* valueMappingFlags;
+    bool operator==(const Settings& o) const;
+  };
+  // A discrete field's rows: value v of segment s at (v * segments + s) * 2
+  // (sim, then dis).
+  struct DiscreteField {
+    long values = 0;
+    std::vector<double> rows;
+    std::vector<unsigned char> state;  // per value: 0 empty, 1 filled, 2 ask
+  };
+  struct Interval {
+    std::size_t low;  // point indexes
+    std::size_t high;
+  };
+  struct SlotEntry {
+    std::size_t interval;
+    double density;
+    double w1;
+    double w2;
+  };
+  struct ContinuousSegment {
+    bool shared;  // the first segment's lowest and highest limit
+    int mode;
+    double total;
+    double outliers;
+    std::size_t begin;  // entries
+    std::size_t end;
+  };
+  struct ContinuousField {
+    double lowest = 0.0;
+    double highest = 0.0;
+    std::vector<double> points;
+    std::vector<Interval> intervals;
+    std::vector<SlotEntry> entries;
+    std::vector<ContinuousSegment> segments;
+    std::vector<double> entryAt;     // per point, the record's table entry
+    std::vector<double> integralOf;  // per interval, the record's integral
+  };
+
+  Settings settingsOf(const KROSSegmentationModel& model) const;
+  bool build(KROSSegmentationModel& model);
+  bool current(const KROSSegmentationModel& model) const;
+  void fillRow(DiscreteField& field, long v, long fieldIndex, bool categorical,
+               const KROSSegmentationModel& model);
+
+  Settings made{};
+  bool madeOnce = false;
+  bool serves = false;
+  std::vector<KROSSegment*> segmentList;
+  std::vector<KROSDiscreteNonNumericDistribution*> catDistributions;  // [field][segment]
+  std::vector<KROSDiscreteNumericDistribution*> discDistributions;
+  std::vector<KROSContinuousNumericDistribution*> contDistributions;
+  std::vector<DiscreteField> catFields;
+  std::vector<DiscreteField> discFields;
+  std::vector<ContinuousField> contFields;
+  std::vector<double> sumA;
+  std::vector<double> sumB;
+  std::vector<unsigned char> anyValid;
+};
+
+#endif  // KRO_CLUSTER_KROSSCORETABLES_H
