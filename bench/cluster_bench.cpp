@@ -7,6 +7,7 @@
 // field asked again by every segment. Reports records per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,64 +229,105 @@ void scoreRecords(benchmark::State& state, bool takeOnce) {
 // A ClusteringModel document of segmentCount clusters over fieldCount
 // fields (a third each categorical, discrete numeric and continuous, with
 // information value weighting), each cluster leaning towards its own
-// values, as a model converted from a mining run would be.
+// values, as a model converted from a mining run would be: every cluster
+// holds about kMembers members per field, and ModelStats holds their sums.
 std::string modelDocument(int segmentCount, int fieldCount) {
-  const int cat = fieldCount / 3, disc = fieldCount / 3, cont = fieldCount - cat - disc;
+  const int cat = fieldCount / 3, disc = fieldCount / 3;
+  const int slots = kBuckets + 2;
   Draw draw{29};
-  std::string dict, schema, stats, fields, clusters;
   auto name = [](char kind, int i) { return std::string(1, kind) + std::to_string(i); };
-  auto counts = [&](int n, int lean, int total) {
-    std::string a = "<Array n=\"" + std::to_string(n) + "\" type=\"int\">";
-    for (int v = 0; v < n; ++v) {
-      const int c = (v == lean % n ? total / 2 : 0) + draw.next(total / n + 1);
-      a += " " + std::to_string(c);
-    }
+  auto draws = [&](int n, int lean, int total) {
+    std::vector<long> c;
+    for (int v = 0; v < n; ++v)
+      c.push_back((v == lean % n ? total / 2 : 0) + draw.next(total / n + 1));
+    return c;
+  };
+  auto ints = [](const std::vector<long>& values) {
+    std::string a = "<Array n=\"" + std::to_string(values.size()) + "\" type=\"int\">";
+    for (long v : values) a += " " + std::to_string(v);
     return a + "</Array>";
+  };
+  auto reals = [](const std::vector<double>& values) {
+    std::string a = "<Array n=\"" + std::to_string(values.size()) + "\" type=\"real\">";
+    for (double v : values) a += " " + std::to_string(v);
+    return a + "</Array>";
+  };
+  auto total = [](const std::vector<long>& c) {
+    long t = 0;
+    for (long v : c) t += v;
+    return t;
+  };
+  // Slot frequencies, value sums and square sums, every member at its
+  // slot's middle (5 below and above the outer limits for the outer slots).
+  auto contArrays = [&](const std::vector<long>& c) {
+    std::vector<double> sums, squares;
+    for (int b = 0; b < slots; ++b) {
+      const double mid = b * 10.0 - 5.0;
+      sums.push_back(static_cast<double>(c[b]) * mid);
+      squares.push_back(static_cast<double>(c[b]) * mid * mid);
+    }
+    return ints(c) + reals(sums) + reals(squares);
+  };
+  auto valueCount = [&](int i) { return i >= cat ? kNumbers : kCategories; };
+
+  // counts[s][i]: cluster s, field i (discrete fields first, then continuous).
+  std::vector<std::vector<std::vector<long>>> counts(segmentCount);
+  std::vector<std::vector<long>> all(static_cast<std::size_t>(fieldCount));
+  for (int i = 0; i < fieldCount; ++i)
+    all[i].assign(static_cast<std::size_t>(i < cat + disc ? valueCount(i) : slots), 0);
+  for (int s = 0; s < segmentCount; ++s)
+    for (int i = 0; i < fieldCount; ++i) {
+      counts[s].push_back(i < cat + disc ? draws(valueCount(i), s, kMembers)
+                                         : draws(slots, 1 + s % kBuckets, kMembers));
+      for (std::size_t v = 0; v < all[i].size(); ++v) all[i][v] += counts[s][i][v];
+    }
+
+  std::string dict, schema, stats, fields, clusters;
+  auto fieldName = [&](int i) {
+    return i < cat ? name('c', i) : i < cat + disc ? name('d', i - cat) : name('r', i - cat - disc);
   };
   for (int i = 0; i < cat + disc; ++i) {
     const bool numeric = i >= cat;
-    const std::string f = numeric ? name('d', i - cat) : name('c', i);
+    const std::string f = fieldName(i);
     dict += "<DataField name=\"" + f + "\" optype=\"categorical\"" +
             (numeric ? " x-isNumeric=\"1\">" : ">");
-    const int n = numeric ? kNumbers : kCategories;
-    for (int v = 0; v < n; ++v)
+    for (int v = 0; v < valueCount(i); ++v)
       dict += "<Value value=\"" + (numeric ? std::to_string(v) : "value" + std::to_string(v)) + "\"/>";
     dict += "</DataField>";
     schema += "<MiningField name=\"" + f + "\"/>";
-    stats += "<UnivariateStats field=\"" + f + "\"><Counts totalFreq=\"1000\"/><DiscrStats>" +
-             counts(n, 0, 60) + "</DiscrStats></UnivariateStats>";
+    stats += "<UnivariateStats field=\"" + f + "\"><Counts totalFreq=\"" +
+             std::to_string(total(all[i])) + "\"/><DiscrStats>" + ints(all[i]) +
+             "</DiscrStats></UnivariateStats>";
     fields += "<ClusteringField field=\"" + f + "\"" + (numeric ? " similarityScale=\"2\"" : "") +
               " x-weightingType=\"info\"/>";
   }
-  auto intervals = [&]() {
-    std::string t = "<Interval closure=\"openOpen\" rightMargin=\"0\"/>";
-    for (int b = 0; b < kBuckets; ++b)
-      t += "<Interval closure=\"closedOpen\" leftMargin=\"" + std::to_string(b * 10) +
-           "\" rightMargin=\"" + std::to_string(b * 10 + 10) + "\"/>";
-    return t + "<Interval closure=\"closedOpen\" leftMargin=\"100\"/>";
-  };
-  for (int i = 0; i < cont; ++i) {
-    const std::string f = name('r', i);
+  std::string intervals = "<Interval closure=\"openOpen\" rightMargin=\"0\"/>";
+  for (int b = 0; b < kBuckets; ++b)
+    intervals += "<Interval closure=\"closedOpen\" leftMargin=\"" + std::to_string(b * 10) +
+                 "\" rightMargin=\"" + std::to_string(b * 10 + 10) + "\"/>";
+  intervals += "<Interval closure=\"closedOpen\" leftMargin=\"100\"/>";
+  for (int i = cat + disc; i < fieldCount; ++i) {
+    const std::string f = fieldName(i);
     dict += "<DataField name=\"" + f + "\" optype=\"continuous\"/>";
     schema += "<MiningField name=\"" + f + "\" outliers=\"asExtremeValues\"/>";
-    stats += "<UnivariateStats field=\"" + f +
-             "\"><Counts totalFreq=\"1000\"/><NumericInfo minimum=\"-5\" maximum=\"105\"/>"
-             "<ContStats totalValuesSum=\"50000\" totalSquaresSum=\"3300000\">" +
-             intervals() + counts(kBuckets + 2, 1, 100) + "</ContStats></UnivariateStats>";
+    stats += "<UnivariateStats field=\"" + f + "\"><Counts totalFreq=\"" +
+             std::to_string(total(all[i])) +
+             "\"/><NumericInfo minimum=\"-10\" maximum=\"110\"/><ContStats>" + intervals +
+             contArrays(all[i]) + "</ContStats></UnivariateStats>";
     fields += "<ClusteringField field=\"" + f + "\" similarityScale=\"8\" x-weightingType=\"info\"/>";
   }
   for (int s = 0; s < segmentCount; ++s) {
     std::string part;
-    for (int i = 0; i < cat + disc; ++i) {
-      const bool numeric = i >= cat;
-      part += "<PartitionFieldStats field=\"" + (numeric ? name('d', i - cat) : name('c', i)) +
-              "\">" + counts(numeric ? kNumbers : kCategories, s, kMembers) + "</PartitionFieldStats>";
+    long size = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+      const std::vector<long>& c = counts[s][i];
+      size = std::max(size, total(c));
+      part += "<PartitionFieldStats field=\"" + fieldName(i) + "\"><Counts totalFreq=\"" +
+              std::to_string(total(c)) + "\"/>" + (i < cat + disc ? ints(c) : contArrays(c)) +
+              "</PartitionFieldStats>";
     }
-    for (int i = 0; i < cont; ++i)
-      part += "<PartitionFieldStats field=\"" + name('r', i) + "\">" +
-              counts(kBuckets + 2, 1 + s % kBuckets, kMembers) + "</PartitionFieldStats>";
     clusters += "<Cluster name=\"s" + std::to_string(s) + "\"><Partition name=\"s" +
-                std::to_string(s) + "\" size=\"" + std::to_string(kMembers) + "\">" + part +
+                std::to_string(s) + "\" size=\"" + std::to_string(size) + "\">" + part +
                 "</Partition></Cluster>";
   }
   return "<?xml version=\"1.0\"?><PMML version=\"1.1\"><Header copyright=\"bench\"/>"
@@ -312,6 +354,22 @@ void BM_ScoreLoadedDocument(benchmark::State& state) {
   if (rc < 0 || model.segments->numberOfElements() != state.range(0)) {
     state.SkipWithError("the model document does not load");
     return;
+  }
+  // Every field of every segment holds members (an empty distribution
+  // would score nothing and measure nothing).
+  for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+    const KROSSegment* s = model.segments->get(k);
+    bool members = true;
+    for (long i = 0; i < s->activeCategorical->numberOfElements(); ++i)
+      members = members && s->activeCategorical->get(i)->sumOfCounts() > 0;
+    for (long i = 0; i < s->activeDiscreteNumeric->numberOfElements(); ++i)
+      members = members && s->activeDiscreteNumeric->get(i)->sumOfCounts() > 0;
+    for (long i = 0; i < s->activeContinuous->numberOfElements(); ++i)
+      members = members && s->activeContinuous->get(i)->getSumOfFrequencies(0) > 0;
+    if (!members) {
+      state.SkipWithError("a segment of the model document has no members");
+      return;
+    }
   }
   Draw draw{41};
   struct Row {
