@@ -210,11 +210,44 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
     for (const auto& iv : intervals) f.intervals.push_back(Interval{iv.first, iv.second});
     f.entryAt.assign(f.points.size(), 0.0);
     f.integralOf.assign(f.intervals.size(), 0.0);
+    makeColumns(f);
   }
   sumA.assign(segs, 0.0);
   sumB.assign(segs, 0.0);
+  slotSum.assign(segs, 0.0);
+  slotAcc.assign(segs, 0.0);
   anyValid.assign(segs, 0);
   return true;
+}
+
+void KROSScoreTables::makeColumns(ContinuousField& f) {
+  const std::size_t segs = f.segments.size();
+  const std::size_t width = f.intervals.size();
+  f.columns = false;
+  bool first = true;
+  for (const ContinuousSegment& cs : f.segments) {
+    if (!cs.shared) continue;
+    if (first) f.columnMode = cs.mode;
+    first = false;
+    if (cs.mode != f.columnMode) return;
+    for (std::size_t e = cs.begin; e + 1 < cs.end; ++e)
+      if (f.entries[e].interval >= f.entries[e + 1].interval) return;
+  }
+  if (width * segs > 4 * f.entries.size() + 64) return;
+  f.columnDensity.assign(width * segs, 0.0);
+  f.columnW1.assign(width * segs, 0.0);
+  f.columnW2.assign(width * segs, 0.0);
+  for (std::size_t s = 0; s < segs; ++s) {
+    const ContinuousSegment& cs = f.segments[s];
+    if (!cs.shared) continue;
+    for (std::size_t e = cs.begin; e < cs.end; ++e) {
+      const std::size_t at = f.entries[e].interval * segs + s;
+      f.columnDensity[at] = f.entries[e].density;
+      f.columnW1[at] = f.entries[e].w1;
+      f.columnW2[at] = f.entries[e].w2;
+    }
+  }
+  f.columns = true;
 }
 
 void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool categorical,
@@ -235,6 +268,31 @@ void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool ca
     row[2 * s + 1] = dis;
   }
   f.state[static_cast<std::size_t>(v)] = all ? 1 : 2;
+}
+
+void KROSScoreTables::sumColumns(const ContinuousField& f) {
+  const std::size_t segs = f.segments.size();
+  double* const sum = slotSum.data();
+  double* const acc = slotAcc.data();
+  std::fill(slotSum.begin(), slotSum.end(), 0.0);
+  std::fill(slotAcc.begin(), slotAcc.end(), 0.0);
+  for (std::size_t k = 0; k < f.intervals.size(); ++k) {
+    const double integral = f.integralOf[k];
+    const double* const density = &f.columnDensity[k * segs];
+    const double* const w1 = &f.columnW1[k * segs];
+    const double* const w2 = &f.columnW2[k * segs];
+    // The expressions of the distribution's own sums.
+    if (f.columnMode == KROS_NO_WEIGHTS) {
+      for (std::size_t s = 0; s < segs; ++s) sum[s] += integral * density[s];
+    } else if (f.columnMode == KROS_PROB_WEIGHTS) {
+      for (std::size_t s = 0; s < segs; ++s) sum[s] += integral * density[s] * w1[s];
+    } else {
+      for (std::size_t s = 0; s < segs; ++s) {
+        sum[s] += integral * w1[s] * density[s];
+        acc[s] += integral * w2[s] * density[s];
+      }
+    }
+  }
 }
 
 bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& record) {
@@ -340,6 +398,13 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       }
     }
     const double* integrals = f.integralOf.data();
+    // Side by side: a slot a segment does not have adds (I x 0.0) x 0.0,
+    // exactly 0.0 while I is finite, which leaves a sum as it is (a sum that
+    // starts at 0.0 is never -0.0).
+    bool columns = f.columns && !sharedMissing;
+    for (std::size_t k = 0; columns && k < f.intervals.size(); ++k)
+      columns = std::isfinite(integrals[k]);
+    if (columns) sumColumns(f);
     for (std::size_t s = 0; s < segs; ++s) {
       const ContinuousSegment& cs = f.segments[s];
       KROSContinuousNumericDistribution* d = contDistributions[c * segs + s];
@@ -350,6 +415,11 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
         continue;
       }
       if (sharedMissing) continue;
+      if (columns) {
+        d->finishScore(cs.mode, treatment, slotSum[s], slotAcc[s], cs.total, cs.outliers, sim, dis);
+        add(s, w, sim, dis);
+        continue;
+      }
       double sum = 0.0, acc = 0.0;
       const SlotEntry* e = f.entries.data() + cs.begin;
       const SlotEntry* end = f.entries.data() + cs.end;

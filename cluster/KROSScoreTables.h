@@ -119,11 +119,24 @@ class KROSScoreTables {
     std::vector<ContinuousSegment> segments;
     std::vector<double> entryAt;     // per point, the record's table entry
     std::vector<double> integralOf;  // per interval, the record's integral
+    // The same slots as columns, one per interval, segment after segment
+    // ([interval * segments + s]; 0.0 where a segment has no such slot), so
+    // that the segments' sums run side by side. Made when every shared
+    // segment has the same weighting mode, visits its intervals in their
+    // order, and the columns take no more room than a few times the slots.
+    bool columns = false;
+    int columnMode = 0;
+    std::vector<double> columnDensity;
+    std::vector<double> columnW1;
+    std::vector<double> columnW2;
   };
 
   Settings settingsOf(const KROSSegmentationModel& model) const;
   bool build(KROSSegmentationModel& model);
   bool current(const KROSSegmentationModel& model) const;
+  void makeColumns(ContinuousField& field);
+  // slotSum and slotAcc of every segment from the record's integrals.
+  void sumColumns(const ContinuousField& field);
   void fillRow(DiscreteField& field, long v, long fieldIndex, bool categorical,
                const KROSSegmentationModel& model);
 
@@ -139,6 +152,8 @@ class KROSScoreTables {
   std::vector<ContinuousField> contFields;
   std::vector<double> sumA;
   std::vector<double> sumB;
+  std::vector<double> slotSum;  // per segment, a continuous field's sums
+  std::vector<double> slotAcc;
   std::vector<unsigned char> anyValid;
 };
 
