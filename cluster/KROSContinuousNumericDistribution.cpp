@@ -216,32 +216,6 @@ short KROSContinuousNumericDistribution::calcScoreValue(double x, double& sim, d
   return 0;
 }
 
-void KROSContinuousNumericDistribution::finishScore(int mode, long treatment, double s, double acc,
-                                                    double total, double outliers, double& sim,
-                                                    double& dis) const {
-  sim = s;
-  if (mode == KROS_NO_WEIGHTS) {
-    dis = total - sim;
-    if (treatment == KRO_OUTLIER_AS_MISSING) dis -= outliers;
-    if (dis < 0.0) {
-      sim = total;
-      dis = 0.0;
-    }
-  } else if (mode == KROS_PROB_WEIGHTS) {
-    dis = probTotal - sim;
-    if (dis < 0.0) {
-      sim = probTotal;
-      dis = 0.0;
-    }
-  } else {
-    dis = disagreeTotal - acc;
-    if (dis < 0.0) {
-      sim = disagreeTotal;
-      dis = 0.0;
-    }
-  }
-}
-
 const std::vector<KROSContinuousNumericDistribution::Slot>*
 KROSContinuousNumericDistribution::keptSlots(double& total, double& outliers) {
   if (!keepSlots) return nullptr;

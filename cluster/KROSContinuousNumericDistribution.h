@@ -25,7 +25,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "cluster/kroDiscreteScore.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
+#include "libdatacore/results/KRO_OutlierTreatment.h"
 
 class KROField;
 class KROSIntegralMemo;
@@ -139,5 +141,31 @@ class KROSContinuousNumericDistribution : public KROContinuousStatistics {
   double slotsTotal = 0.0;     // F
   double slotsOutliers = 0.0;  // frequencies of slots 0 and nb + 1
 };
+
+inline void KROSContinuousNumericDistribution::finishScore(int mode, long treatment, double s, double acc,
+                                                    double total, double outliers, double& sim,
+                                                    double& dis) const {
+  sim = s;
+  if (mode == KROS_NO_WEIGHTS) {
+    dis = total - sim;
+    if (treatment == KRO_OUTLIER_AS_MISSING) dis -= outliers;
+    if (dis < 0.0) {
+      sim = total;
+      dis = 0.0;
+    }
+  } else if (mode == KROS_PROB_WEIGHTS) {
+    dis = probTotal - sim;
+    if (dis < 0.0) {
+      sim = probTotal;
+      dis = 0.0;
+    }
+  } else {
+    dis = disagreeTotal - acc;
+    if (dis < 0.0) {
+      sim = disagreeTotal;
+      dis = 0.0;
+    }
+  }
+}
 
 #endif  // KRO_CLUSTER_KROSCONTINUOUSNUMERICDISTRIBUTION_H

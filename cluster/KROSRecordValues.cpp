@@ -1,6 +1,7 @@
 #include "cluster/KROSRecordValues.h"
 
 #include <cstring>
+#include <utility>
 
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "cluster/kroGaussSimilarity.h"
@@ -78,13 +79,19 @@ long KROSRecordValues::cachedIndex(std::size_t i, const KRONumericField& f) {
   const double x = f.getRealValue();
   unsigned long long bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
-  CacheEntry& e = entries[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
-  if (e.used && e.bits == bits) return e.index;
+  // Two ways per set: the newer entry first, the older one second.
+  CacheEntry* set = &entries[((bits * 0x9E3779B97F4A7C15ULL) >> 59) * 2];
+  if (set[0].used && set[0].bits == bits) return set[0].index;
+  if (set[1].used && set[1].bits == bits) {
+    std::swap(set[0], set[1]);
+    return set[0].index;
+  }
   const long index = f.getIndexValue();
   // An open range may have added the value: the entries made before stay
   // right (values are only ever added), so the stamp follows the table.
   stamp.keys = f.valueTable->numberOfKeys();
-  e = CacheEntry{bits, index, true};
+  set[1] = set[0];
+  set[0] = CacheEntry{bits, index, true};
   return index;
 }
 

@@ -15,8 +15,8 @@
 // table as its getIndexValue does.
 //
 // A discrete numeric field finds a value's index through a 15-decimal text
-// of the value; a small cache per field, keyed by the bits of the value,
-// stands in front of that lookup. It gives the field's own answer: an entry
+// of the value; a small cache per field (two-way sets), keyed by the bits
+// of the value, stands in front of that lookup. It gives the field's own answer: an entry
 // holds only while the field's value table, its size and its range mode are
 // those it was made with.
 
@@ -76,7 +76,7 @@ class KROSRecordValues {
   mutable std::vector<KROSIntegralMemo> integrals;
 
  private:
-  // Entries of a discrete numeric field's cache (a power of two).
+  // Entries of a discrete numeric field's cache: 32 sets of two.
   static constexpr std::size_t kCacheSlots = 64;
   struct CacheEntry {
     unsigned long long bits;

@@ -38,6 +38,18 @@ std::size_t pointIndex(const std::vector<unsigned long long>& points, double x) 
       std::lower_bound(points.begin(), points.end(), bitsOf(x)) - points.begin());
 }
 
+// b += w sim and a += w (sim - t (sim + dis)) for every segment, from its
+// (sim, dis) pair.
+void addScores(std::size_t segs, double w, double t, const double* __restrict scores,
+               double* __restrict a, double* __restrict b) {
+  for (std::size_t s = 0; s < segs; ++s) {
+    const double sim = scores[2 * s];
+    const double dis = scores[2 * s + 1];
+    b[s] = b[s] + w * sim;
+    a[s] = a[s] + w * (sim - t * (sim + dis));
+  }
+}
+
 }  // namespace
 
 bool KROSScoreTables::Settings::operator==(const Settings& o) const {
@@ -214,6 +226,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   }
   sumA.assign(segs, 0.0);
   sumB.assign(segs, 0.0);
+  fieldScores.assign(2 * segs, 0.0);
   slotSum.assign(segs, 0.0);
   slotAcc.assign(segs, 0.0);
   anyValid.assign(segs, 0);
@@ -224,6 +237,8 @@ void KROSScoreTables::makeColumns(ContinuousField& f) {
   const std::size_t segs = f.segments.size();
   const std::size_t width = f.intervals.size();
   f.columns = false;
+  f.allShared = true;
+  for (const ContinuousSegment& cs : f.segments) f.allShared = f.allShared && cs.shared;
   bool first = true;
   for (const ContinuousSegment& cs : f.segments) {
     if (!cs.shared) continue;
@@ -234,18 +249,27 @@ void KROSScoreTables::makeColumns(ContinuousField& f) {
       if (f.entries[e].interval >= f.entries[e + 1].interval) return;
   }
   if (width * segs > 4 * f.entries.size() + 64) return;
+  // The weights of an interval are the field's (one weight object for all
+  // segments); columns need every segment to agree on them.
+  std::vector<unsigned char> seen(width, 0);
+  f.columnW1.assign(width, 0.0);
+  f.columnW2.assign(width, 0.0);
+  for (const SlotEntry& e : f.entries) {
+    if (!seen[e.interval]) {
+      seen[e.interval] = 1;
+      f.columnW1[e.interval] = e.w1;
+      f.columnW2[e.interval] = e.w2;
+    } else if (bitsOf(f.columnW1[e.interval]) != bitsOf(e.w1) ||
+               bitsOf(f.columnW2[e.interval]) != bitsOf(e.w2)) {
+      return;
+    }
+  }
   f.columnDensity.assign(width * segs, 0.0);
-  f.columnW1.assign(width * segs, 0.0);
-  f.columnW2.assign(width * segs, 0.0);
   for (std::size_t s = 0; s < segs; ++s) {
     const ContinuousSegment& cs = f.segments[s];
     if (!cs.shared) continue;
-    for (std::size_t e = cs.begin; e < cs.end; ++e) {
-      const std::size_t at = f.entries[e].interval * segs + s;
-      f.columnDensity[at] = f.entries[e].density;
-      f.columnW1[at] = f.entries[e].w1;
-      f.columnW2[at] = f.entries[e].w2;
-    }
+    for (std::size_t e = cs.begin; e < cs.end; ++e)
+      f.columnDensity[f.entries[e].interval * segs + s] = f.entries[e].density;
   }
   f.columns = true;
 }
@@ -272,24 +296,26 @@ void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool ca
 
 void KROSScoreTables::sumColumns(const ContinuousField& f) {
   const std::size_t segs = f.segments.size();
-  double* const sum = slotSum.data();
-  double* const acc = slotAcc.data();
+  double* __restrict const sum = slotSum.data();
+  double* __restrict const acc = slotAcc.data();
   std::fill(slotSum.begin(), slotSum.end(), 0.0);
   std::fill(slotAcc.begin(), slotAcc.end(), 0.0);
   for (std::size_t k = 0; k < f.intervals.size(); ++k) {
     const double integral = f.integralOf[k];
-    const double* const density = &f.columnDensity[k * segs];
-    const double* const w1 = &f.columnW1[k * segs];
-    const double* const w2 = &f.columnW2[k * segs];
-    // The expressions of the distribution's own sums.
+    const double* __restrict const density = &f.columnDensity[k * segs];
+    // The expressions of the distribution's own sums; under information
+    // weighting I x w1 and I x w2 are the same doubles for every segment.
     if (f.columnMode == KROS_NO_WEIGHTS) {
       for (std::size_t s = 0; s < segs; ++s) sum[s] += integral * density[s];
     } else if (f.columnMode == KROS_PROB_WEIGHTS) {
-      for (std::size_t s = 0; s < segs; ++s) sum[s] += integral * density[s] * w1[s];
+      const double w1 = f.columnW1[k];
+      for (std::size_t s = 0; s < segs; ++s) sum[s] += integral * density[s] * w1;
     } else {
+      const double p = integral * f.columnW1[k];
+      const double q = integral * f.columnW2[k];
       for (std::size_t s = 0; s < segs; ++s) {
-        sum[s] += integral * w1[s] * density[s];
-        acc[s] += integral * w2[s] * density[s];
+        sum[s] += p * density[s];
+        acc[s] += q * density[s];
       }
     }
   }
@@ -307,7 +333,7 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
   std::fill(anyValid.begin(), anyValid.end(), 0);
   double* const a = sumA.data();
   double* const b = sumB.data();
-  unsigned char* const valid = anyValid.data();
+  int* const valid = anyValid.data();
   const double t = m.similarityThreshold;
   const bool weighting = m.fieldWeighting == 1;
   auto weightOf = [&](const KROArray<double>* weights, std::size_t i) {
@@ -319,6 +345,11 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
     b[s] = b[s] + w * sim;
     a[s] = a[s] + w * (sim - t * (sim + dis));
   };
+  // The same for every segment, from (sim, dis) pairs.
+  auto addAll = [&](double w, const double* scores) {
+    addScores(segs, w, t, scores, a, b);
+    std::fill(valid, valid + segs, 1);
+  };
 
   for (std::size_t i = 0; i < catFields.size(); ++i) {
     const KROSRecordValues::Index& v = record.categorical[i];
@@ -329,8 +360,7 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       if (f.state[static_cast<std::size_t>(v.index)] == 0)
         fillRow(f, v.index, static_cast<long>(i), true, m);
       if (f.state[static_cast<std::size_t>(v.index)] == 1) {
-        const double* row = &f.rows[static_cast<std::size_t>(v.index) * segs * 2];
-        for (std::size_t s = 0; s < segs; ++s) add(s, w, row[2 * s], row[2 * s + 1]);
+        addAll(w, &f.rows[static_cast<std::size_t>(v.index) * segs * 2]);
         continue;
       }
     }
@@ -351,8 +381,7 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       if (f.state[static_cast<std::size_t>(v.index)] == 0)
         fillRow(f, v.index, static_cast<long>(j), false, m);
       if (f.state[static_cast<std::size_t>(v.index)] == 1) {
-        const double* row = &f.rows[static_cast<std::size_t>(v.index) * segs * 2];
-        for (std::size_t s = 0; s < segs; ++s) add(s, w, row[2 * s], row[2 * s + 1]);
+        addAll(w, &f.rows[static_cast<std::size_t>(v.index) * segs * 2]);
         continue;
       }
     }
@@ -398,13 +427,24 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       }
     }
     const double* integrals = f.integralOf.data();
-    // Side by side: a slot a segment does not have adds (I x 0.0) x 0.0,
-    // exactly 0.0 while I is finite, which leaves a sum as it is (a sum that
-    // starts at 0.0 is never -0.0).
+    // Side by side: a slot a segment does not have adds a product with a
+    // density of 0.0, exactly 0.0 while the other factors are finite, which
+    // leaves a sum as it is (a sum that starts at 0.0 is never -0.0).
     bool columns = f.columns && !sharedMissing;
     for (std::size_t k = 0; columns && k < f.intervals.size(); ++k)
-      columns = std::isfinite(integrals[k]);
+      columns = std::isfinite(integrals[k]) && std::isfinite(integrals[k] * f.columnW1[k]) &&
+                std::isfinite(integrals[k] * f.columnW2[k]);
     if (columns) sumColumns(f);
+    if (columns && f.allShared) {
+      double* const scores = fieldScores.data();
+      for (std::size_t s = 0; s < segs; ++s)
+        contDistributions[c * segs + s]->finishScore(f.segments[s].mode, treatment, slotSum[s],
+                                                    slotAcc[s], f.segments[s].total,
+                                                    f.segments[s].outliers, scores[2 * s],
+                                                    scores[2 * s + 1]);
+      addAll(w, scores);
+      continue;
+    }
     for (std::size_t s = 0; s < segs; ++s) {
       const ContinuousSegment& cs = f.segments[s];
       KROSContinuousNumericDistribution* d = contDistributions[c * segs + s];

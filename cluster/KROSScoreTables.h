@@ -61,7 +61,7 @@ class KROSScoreTables {
 
   const std::vector<double>& a() const { return sumA; }
   const std::vector<double>& b() const { return sumB; }
-  const std::vector<unsigned char>& valid() const { return anyValid; }
+  const std::vector<int>& valid() const { return anyValid; }
 
  private:
   // What the tables were made for.
@@ -119,15 +119,18 @@ class KROSScoreTables {
     std::vector<ContinuousSegment> segments;
     std::vector<double> entryAt;     // per point, the record's table entry
     std::vector<double> integralOf;  // per interval, the record's integral
-    // The same slots as columns, one per interval, segment after segment
-    // ([interval * segments + s]; 0.0 where a segment has no such slot), so
-    // that the segments' sums run side by side. Made when every shared
-    // segment has the same weighting mode, visits its intervals in their
-    // order, and the columns take no more room than a few times the slots.
+    // The same slots as columns, one per interval: the densities segment
+    // after segment ([interval * segments + s]; 0.0 where a segment has no
+    // such slot) and the interval's weights, so that the segments' sums run
+    // side by side. Made when every shared segment has the same weighting
+    // mode, visits its intervals in their order and has the same weights for
+    // an interval, and the columns take no more room than a few times the
+    // slots.
     bool columns = false;
+    bool allShared = false;
     int columnMode = 0;
     std::vector<double> columnDensity;
-    std::vector<double> columnW1;
+    std::vector<double> columnW1;  // per interval
     std::vector<double> columnW2;
   };
 
@@ -152,9 +155,10 @@ class KROSScoreTables {
   std::vector<ContinuousField> contFields;
   std::vector<double> sumA;
   std::vector<double> sumB;
-  std::vector<double> slotSum;  // per segment, a continuous field's sums
+  std::vector<double> fieldScores;  // (sim, dis) per segment of one field
+  std::vector<double> slotSum;      // per segment, a continuous field's sums
   std::vector<double> slotAcc;
-  std::vector<unsigned char> anyValid;
+  std::vector<int> anyValid;
 };
 
 #endif  // KRO_CLUSTER_KROSSCORETABLES_H

@@ -32,14 +32,17 @@ constexpr long kroGaussZFactor = 702;
 // nearest table point between (by symmetry for z <= 0). The table is not
 // null. calcSimIntFast is the difference of two of these.
 inline double kroGaussTableEntry(double z, const double* fieldTable) {
-  const double zMax = 3.5;
-  if (!(z >= -zMax)) return 0.0;  // NaN as well
-  if (z > zMax) return fieldTable[kroGaussWholeLine];
+  // Written without jumps (a record's points fall on either side of 0 and of
+  // the ends at random): the nearest point of the 0.005 steps, 0 .. 700 for
+  // 0 <= |z| <= 3.5, is read whatever z is, and the rule picks the answer.
+  const double whole = fieldTable[kroGaussWholeLine];
   const double a = z > 0.0 ? z : -z;
-  // The nearest point of the 0.005 steps: 0 <= a <= 3.5 rounds to 0 .. 700.
-  long i = static_cast<long>(a / 0.005 + 0.5);
-  if (i > kroGaussBaseTableSize - 1) i = kroGaussBaseTableSize - 1;
-  return z > 0.0 ? fieldTable[i] : fieldTable[kroGaussWholeLine] - fieldTable[i];
+  double q = a / 0.005 + 0.5;
+  q = q < 700.0 ? q : 700.0;  // NaN as well
+  const double entry = fieldTable[static_cast<long>(q)];
+  double r = z > 0.0 ? entry : whole - entry;
+  r = z > 3.5 ? whole : r;
+  return z >= -3.5 ? r : 0.0;  // NaN as well
 }
 
 // 2^-(((x - y) / du)^2), in [0, 1]; 0.0 when the exponent falls below -307.

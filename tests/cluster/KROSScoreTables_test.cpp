@@ -1,0 +1,188 @@
+// The score tables give every segment the doubles its own scoring gives:
+// a, b and the validity of each segment agree bit for bit with
+// KROSSegment::scoreFor over records with values inside and outside the
+// limits, missing values, values without an index, under every outlier
+// treatment and weighting, and after the segments change.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cluster/KROSContinuousNumericDistribution.h"
+#include "cluster/KROSDiscreteNonNumericDistribution.h"
+#include "cluster/KROSDiscreteNumericDistribution.h"
+#include "cluster/KROSRecordValues.h"
+#include "cluster/KROSScoreTables.h"
+#include "cluster/KROSWeightingBaseClass.h"
+#include "tests/support/KROTestClusterModel.h"
+
+namespace {
+
+bool sameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+struct Model {
+  KROTestClusterModel m;
+  KROCategoricalField& colour = m.categorical("colour");
+  KRONumericField& rooms = m.discreteNumeric("rooms", {1, 2, 3, 4, 5, 6}, 1.5);
+  KRONumericField& age = m.continuous("age", 10, 0.0, 100.0, 8.0);
+  KRONumericField& size = m.continuous("size", 4, 0.0, 8.0, 1.5);
+  const char* colours[5] = {"red", "blue", "green", "grey", "pink"};
+
+  // unweighted: the segments made before the value weights stay (their
+  // distributions score without weights); else only weighted segments.
+  explicit Model(bool unweighted = true) {
+    m.tables();
+    m.model.firstScoreBucket = 0;
+    m.model.extraScoreBuckets = 1;
+    // A value mapping on the categorical field.
+    m.model.valueMappingFlags = new KROArray<int>(0, 2);
+    m.model.valueMappingFlags->addAsLast(1);
+    auto* alike = new KROTriangularMatrix(4);
+    for (long i = 0; i < 4; ++i) alike->setElement(i, i, 1.0);
+    alike->setElement(3, 1, 0.5);
+    m.model.valueMappings = new KROArray<KROTriangularMatrix*>(nullptr, 2);
+    m.model.valueMappings->addAsLast(alike);
+    for (const char* c : {"red", "blue", "green", "grey"}) {
+      colour.setValue(c);
+      colour.getIndexValue();
+    }
+    for (int k = 0; k < 3; ++k) {
+      KROSSegment& s = m.segment();
+      for (int i = 0; i < 30; ++i) {
+        record(i * (k + 1) + k);
+        m.add(s);
+      }
+    }
+    // Value weights of every kind, from the first segment's counts.
+    KROSSegment& all = *m.model.segments->get(0);
+    m.model.catValueWeights = new KROArray<KROSDiscreteNonNumericWeight*>(nullptr, 2);
+    m.model.catValueWeights->addAsLast(new KROSDiscreteNonNumericWeight(
+        &m.model, *all.activeCategorical->get(0), KRO_WEIGHTING_INFO, 0));
+    m.model.discNumValueWeights = new KROArray<KROSDiscreteNumericWeight*>(nullptr, 2);
+    m.model.discNumValueWeights->addAsLast(
+        new KROSDiscreteNumericWeight(&m.model, 1.5, *all.activeDiscreteNumeric->get(0), rooms,
+                                      KRO_WEIGHTING_PROB, m.model.distanceMatrices->get(0)));
+    m.model.contValueWeights = new KROArray<KROSContinuousNumericWeight*>(nullptr, 2);
+    m.model.contValueWeights->addAsLast(new KROSContinuousNumericWeight(
+        &m.model, 8.0, *all.activeContinuous->get(0), KRO_WEIGHTING_INFO, 0, 0, 1));
+    m.model.contValueWeights->addAsLast(new KROSContinuousNumericWeight(
+        &m.model, 1.5, *all.activeContinuous->get(1), KRO_WEIGHTING_PROB, 1, 0, 1));
+    m.model.valueWeighting = 1;
+    // Segments that use the weights; one stays empty.
+    for (int k = 0; k < 3; ++k) {
+      KROSSegment& s = m.segment();
+      for (int i = 0; i < 20 * k; ++i) {
+        record(i * 7 + k);
+        m.add(s);
+      }
+    }
+    if (!unweighted)
+      for (int k = 0; k < 3; ++k) delete m.model.segments->removeAtPosition(0);
+    m.model.fieldWeighting = 1;
+    m.model.catFieldWeights = new KROArray<double>(0.0, 1);
+    m.model.catFieldWeights->addAsLast(0.7);
+    m.model.discNumFieldWeights = new KROArray<double>(0.0, 1);
+    m.model.discNumFieldWeights->addAsLast(1.3);
+    m.model.contFieldWeights = new KROArray<double>(0.0, 2);
+    m.model.contFieldWeights->addAsLast(0.9);
+    m.model.contFieldWeights->addAsLast(1.1);
+    keep();
+  }
+
+  void keep() {
+    for (long k = 0; k < m.model.segments->numberOfElements(); ++k)
+      m.model.segments->get(k)->keepScoreSums();
+  }
+
+  // Record i: every value sometimes missing, outside the limits or without
+  // an index.
+  void record(int i) {
+    colour.setValue(i % 13 == 5 ? nullptr : colours[i % 5]);
+    KROTestClusterModel::set(rooms, i % 11 == 3 ? 9.0 : 1 + i % 6, i % 17 != 2);
+    KROTestClusterModel::set(age, (i * 37) % 130 - 15.0, i % 19 != 7);
+    KROTestClusterModel::set(size, (i % 12) * 0.8 - 0.5, i % 23 != 4);
+  }
+
+  // Scores records through the tables and segment by segment.
+  void expectSameScores(int records, const std::string& what) {
+    KROSSegmentationModel& model = m.model;
+    for (int r = 0; r < records; ++r) {
+      record(r);
+      model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                               model.activeCatFields);
+      ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << what;
+      for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+        double a = 0.0, b = 0.0;
+        int valid = 0;
+        model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
+        const std::size_t s = static_cast<std::size_t>(k);
+        ASSERT_EQ(model.scoreTables.valid()[s], valid) << what << " record " << r << " segment " << k;
+        ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what << " record " << r << " segment " << k;
+        ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what << " record " << r << " segment " << k;
+      }
+    }
+  }
+};
+
+TEST(KROSScoreTables, SegmentsScoreAsTheyScoreThemselves) {
+  // Segments with and without value weights on a field (each sums its own
+  // slots), and only weighted ones (the slot sums side by side).
+  for (bool unweighted : {true, false}) {
+    Model t(unweighted);
+    const std::string kind = unweighted ? "mixed, " : "weighted, ";
+    for (int treatment : {0, 1, 2, 3}) {
+      t.m.model.outlierTreatment = static_cast<KRO_OutlierTreatment>(treatment);
+      t.expectSameScores(120, kind + "treatment " + std::to_string(treatment));
+    }
+    t.m.model.fieldWeighting = 0;
+    t.expectSameScores(60, kind + "without field weights");
+    t.m.model.similarityThreshold = 0.3;
+    t.expectSameScores(60, kind + "threshold 0.3");
+  }
+}
+
+TEST(KROSScoreTables, TablesFollowTheSegments) {
+  Model t;
+  t.m.model.outlierTreatment = static_cast<KRO_OutlierTreatment>(2);
+  t.expectSameScores(30, "as made");
+  // New members in a segment, one taken back.
+  KROSSegment& s = *t.m.model.segments->get(1);
+  for (int i = 0; i < 5; ++i) {
+    t.record(100 + i);
+    t.m.add(s);
+  }
+  t.record(100);
+  t.m.sub(s);
+  t.keep();
+  t.expectSameScores(30, "members changed");
+  // Another segment appended, then the list shortened.
+  KROSSegment& more = t.m.segment();
+  for (int i = 0; i < 12; ++i) {
+    t.record(3 * i);
+    t.m.add(more);
+  }
+  more.keepScoreSums();
+  t.expectSameScores(30, "segment appended");
+  delete t.m.model.segments->get(0);
+  t.m.model.segments->removeAtPosition(0);
+  t.expectSameScores(30, "segment removed");
+}
+
+TEST(KROSScoreTables, ServeOnlyAModelForApplication) {
+  Model t;
+  t.record(1);
+  KROSSegmentationModel& model = t.m.model;
+  model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                           model.activeCatFields);
+  EXPECT_TRUE(model.scoreTables.score(model, model.currentRecord));
+  model.useMode = KRO_USE_TRAINING;
+  EXPECT_FALSE(model.scoreTables.score(model, model.currentRecord));
+  model.useMode = KRO_USE_APPLICATION;
+  EXPECT_TRUE(model.scoreTables.score(model, model.currentRecord));
+  // Slots not kept: the segments score themselves.
+  KROSSegment& fresh = t.m.segment();
+  t.m.add(fresh);
+  EXPECT_FALSE(model.scoreTables.score(model, model.currentRecord));
+}
+
+}  // namespace
