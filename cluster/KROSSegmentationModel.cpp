@@ -15,6 +15,7 @@
 #include "libdatacore/datamodel/KROField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROMsg.h"
+#include "statistic/KROBStatisticModel.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ KROSSegmentationModel::KROSSegmentationModel(short& rc, KRO_UseMode useMode_)
 }
 
 KROSSegmentationModel::~KROSSegmentationModel() {
+  if (statisticsFieldNames != nullptr && KROBStatisticModel::pivStatFldNames == statisticsFieldNames)
+    KROBStatisticModel::pivStatFldNames = nullptr;
   releaseWithBlocks(activeFieldNames);
   releaseWithBlocks(supplementaryFieldNames);
   releaseWithBlocks(statisticsFieldNames);
@@ -205,6 +208,13 @@ KROSSegmentationModel::~KROSSegmentationModel() {
   delete segmentGrowth;
   delete segmentLoss;
   if (ownsExportResult) delete exportResult;
+  // The statistics model must not keep naming what is freed here.
+  if (KROBStatisticModel::pivStatFilter == statisticsFilter && statisticsFilter != nullptr)
+    KROBStatisticModel::pivStatFilter = nullptr;
+  if (KROBStatisticModel::pivDataInput != nullptr &&
+      (KROBStatisticModel::pivDataInput == statisticsFilter ||
+       KROBStatisticModel::pivDataInput == lookAsideBuffer))
+    KROBStatisticModel::pivDataInput = nullptr;
   // The filters, the top one first: each lower input outlives the filter
   // over it. The data source below them is the parameters'.
   delete statisticsFilter;

@@ -65,6 +65,14 @@ class KROSSegmentationModel {
   // 3060), similarity threshold 0.5, one pass, scoring mode 1, an empty
   // segment list (room 100) and empty supplementary field arrays. rc = 0.
   KROSSegmentationModel(short& rc, KRO_UseMode useMode);
+  // A model of a mining run, set up from the process-wide mining
+  // parameters (data source, clustering, clustering/prediction and
+  // demographic clustering sections): the data source opened under the
+  // run's filters, the field statistics counted, the working tables, the
+  // global segment and the output fields made. rc = 0, 1 after a warning,
+  // or the negative code of the step that ended the set-up (3160 without a
+  // data source); what was made so far is released by the destructor.
+  explicit KROSSegmentationModel(short& rc);
   // Releases everything the model owns.
   ~KROSSegmentationModel();
   KROSSegmentationModel(const KROSSegmentationModel&) = delete;
@@ -187,6 +195,8 @@ class KROSSegmentationModel {
   // without moving. The code of the last step that set one; 3161 and -2
   // for a segment index the lists do not hold.
   short processMiningRecord(long pass, int& created);
+  // The steps of the mining-run constructor; its code.
+  short setUpMiningRun();
   void writeParToTrace() {}
   void writeParToExc() {}
 

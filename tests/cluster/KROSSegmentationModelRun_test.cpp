@@ -1,0 +1,225 @@
+// The clustering model of a mining run set up from the mining parameters:
+// the settings it takes, the counting passes, the driver loop over it, and
+// what is released after a failed set-up.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cluster/KROSSegment.h"
+#include "cluster/KROSSegmentationModel.h"
+#include "libdatacore/dataaccess/KROClusPredParameters.h"
+#include "libdatacore/dataaccess/KROClusteringParameters.h"
+#include "libdatacore/dataaccess/KRODemoClusteringParameters.h"
+#include "libdatacore/dataaccess/KROMiningParameters.h"
+#include "libdatacore/datamodel/KRODValueMapping.h"
+#include "libdatacore/foundation/kroStringUtil.h"
+#include "libdatacore/results/KRODClusteringResult.h"
+#include "tests/support/KROTestFiles.h"
+#include "tests/support/KROTestMessages.h"
+#include "tests/support/KROTestSource.h"
+
+namespace {
+
+KROArray<char*>* namesOf(std::vector<const char*> names) {
+  auto* out = new KROArray<char*>(nullptr, 2);
+  for (const char* n : names) out->addAsLast(kroNewStr(n));
+  return out;
+}
+
+// The parameters of a training run over categorical COLOR and SIZE, as the
+// parameter reader leaves them (the statics own what they hold); the reset
+// at the end frees them.
+class Parameters {
+ public:
+  explicit Parameters(std::vector<std::vector<const char*>> rows, bool withWorkingDirectory = true) {
+    KRODemoClusteringParameters::reinitStaticVars();
+    auto* source = new KROTestSource("DATA");
+    KROCategoricalField* color = source->categorical("COLOR");
+    KROCategoricalField* size = source->categorical("SIZE");
+    color->allValuesValid = 0;
+    size->allValuesValid = 0;
+    for (auto& r : rows) source->addRecord(r);
+    KROMiningParameters::pcvDataSourceInput = source;
+    if (withWorkingDirectory) KROMiningParameters::pcvWorkingDirectory = kroNewStr(dir.path().c_str());
+    KROClusPredParameters::cvUseMode = 0;
+    KROClusPredParameters::pcvActiveFields = namesOf({"COLOR", "SIZE"});
+    KROMiningParameters::pcvStatisticsFields = new KROArray<char*>(nullptr, 2);
+    for (long i = 0; i < 2; ++i)
+      KROMiningParameters::pcvStatisticsFields->addAsLast(
+          KROClusPredParameters::pcvActiveFields->get(i));
+    KROClusteringParameters::cvMaxNumberOfClusters = 2;
+    KROClusteringParameters::cvMaxNumberOfPasses = 2;
+    short rc = 0;
+    const std::string file = dir.path() + "/run.res";
+    KROClusteringParameters::pcvResult = new KRODClusteringResult(rc, "RUN", file.c_str());
+    KRODemoClusteringParameters::cvSimilarityThreshold = 0.5;
+    KRODemoClusteringParameters::cvAccuracy = 0.5;
+  }
+  ~Parameters() { KRODemoClusteringParameters::reinitStaticVars(); }
+  KROTestTempDir dir{"krorun"};
+};
+
+// The driver loop of the sample: passes until accurate enough; the segment
+// index of every record in the last pass (scoring mode 2).
+std::vector<long> drive(KROSSegmentationModel& model, long passes) {
+  model.nextSegments = model.segments;
+  std::vector<long> ids;
+  for (long k = 1; k <= passes; ++k) {
+    model.passNumber = k;
+    EXPECT_GE(model.dataInput->rewind(), 0);
+    ids.clear();
+    int created = 0;
+    while (model.dataInput->getNextRecord()) {
+      EXPECT_GE(model.processOneRecord(model.segments, 1, created), 0);
+      if (model.clusterIdField != nullptr) ids.push_back(static_cast<long>(model.clusterIdField->value));
+    }
+    double n = 0.0, d = 0.0, r = 0.0;
+    model.calculateCondorcetOfModel(n, d, r);
+    if (model.isAccurateEnough() == 1) break;
+  }
+  model.passNumber = passes + 1;
+  return ids;
+}
+
+std::vector<long> counts(const KROSSegmentationModel& model) {
+  std::vector<long> out;
+  for (long i = 0; i < model.segments->numberOfElements(); ++i)
+    out.push_back(model.segments->get(i)->memberCount);
+  return out;
+}
+
+TEST(KROSSegmentationModelRun, TwoPassesOverTheParametersRecords) {
+  KROTestMessages messages;
+  Parameters p({{"r", "S"}, {"b", "S"}, {"b", "S"}, {"g", "L"}});
+  short rc = -9;
+  {
+    KROSSegmentationModel model(rc);
+    ASSERT_EQ(rc, 0) << messages.take();
+    EXPECT_EQ(model.scoringMode, 2);
+    EXPECT_EQ(model.maxNumberOfPasses, 2);
+    EXPECT_DOUBLE_EQ(model.accuracy, 0.005);
+    EXPECT_STREQ(model.resultName, "RUN");
+    ASSERT_NE(model.globalSegment, nullptr);
+    EXPECT_EQ(model.totalRecordCount, 4);
+    EXPECT_EQ(drive(model, 1), (std::vector<long>{0, 1, 1, 0}));
+    EXPECT_EQ(counts(model), (std::vector<long>{2, 2}));
+    model.passNumber = 2;
+    ASSERT_EQ(model.dataInput->rewind(), 0);
+    int created = 0;
+    std::vector<long> ids;
+    while (model.dataInput->getNextRecord()) {
+      EXPECT_GE(model.processOneRecord(model.segments, 1, created), 0);
+      ids.push_back(static_cast<long>(model.clusterIdField->value));
+    }
+    EXPECT_EQ(ids, (std::vector<long>{1, 1, 1, 0}));
+    EXPECT_EQ(counts(model), (std::vector<long>{1, 3}));
+    model.dataInput->close();
+  }
+  EXPECT_TRUE(KROTestMessages::numbers(messages.take()).empty());
+}
+
+TEST(KROSSegmentationModelRun, SettingsTakenFromTheParameters) {
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::function<void(const KROSSegmentationModel&)> check;
+    std::vector<long> messages;
+    bool workingDirectory;
+  } cases[] = {
+      {"threshold 1.0", [] { KRODemoClusteringParameters::cvSimilarityThreshold = 1.0; },
+       [](const KROSSegmentationModel& m) { EXPECT_EQ(m.similarityThreshold, 0.5); }, {3142}, true},
+      {"version 1 scoring", [] { KROMiningParameters::pcvOptions = kroNewStr("VERSION_1_SCORING"); },
+       [](const KROSSegmentationModel& m) { EXPECT_EQ(m.scoringMode, 1); }, {}, true},
+      {"other options", [] { KROMiningParameters::pcvOptions = kroNewStr("VERSION_2"); },
+       [](const KROSSegmentationModel& m) { EXPECT_EQ(m.scoringMode, 2); }, {}, true},
+      {"no working directory", [] {},
+       [](const KROSSegmentationModel& m) {
+         EXPECT_EQ(m.scoringMode, 3);
+         EXPECT_EQ(m.lookAsideBuffer, nullptr);
+       },
+       {}, false},
+      {"passes 0", [] { KROClusteringParameters::cvMaxNumberOfPasses = 0; },
+       [](const KROSSegmentationModel& m) { EXPECT_EQ(m.maxNumberOfPasses, 10000); }, {}, true},
+      {"test mode", [] { KROClusPredParameters::cvUseMode = 1; },
+       [](const KROSSegmentationModel& m) {
+         EXPECT_EQ(m.maxNumberOfPasses, 1);
+         EXPECT_EQ(m.scoringMode, 1);
+       },
+       {}, true},
+      {"accuracy 0", [] { KRODemoClusteringParameters::cvAccuracy = 0.0; },
+       [](const KROSSegmentationModel& m) { EXPECT_DOUBLE_EQ(m.accuracy, 0.01); }, {}, true},
+      {"accuracy 5", [] { KRODemoClusteringParameters::cvAccuracy = 5.0; },
+       [](const KROSSegmentationModel& m) { EXPECT_DOUBLE_EQ(m.accuracy, 0.05); }, {}, true},
+      {"clusters 10^12", [] { KROClusteringParameters::cvMaxNumberOfClusters = 1000000000000L; },
+       [](const KROSSegmentationModel& m) {
+         EXPECT_EQ(m.maxNumberOfClusters, 1000000000000L);
+         EXPECT_LE(m.segments->size(), 100);
+         EXPECT_LE(m.segmentGrowth->size(), 100);
+       },
+       {}, true},
+      {"clusters -5", [] { KROClusteringParameters::cvMaxNumberOfClusters = -5; },
+       [](const KROSSegmentationModel& m) { EXPECT_EQ(m.maxNumberOfClusters, 100); }, {}, true},
+      {"repeated names",
+       [] {
+         KROClusPredParameters::pcvActiveFields->addAsLast(kroNewStr("COLOR"));
+         KROClusPredParameters::pcvSupplementaryFields = namesOf({"SIZE"});
+       },
+       [](const KROSSegmentationModel& m) {
+         EXPECT_EQ(m.activeFieldNames->numberOfElements(), 2);
+         EXPECT_EQ(m.supplementaryFieldNames->numberOfElements(), 0);
+       },
+       {3111, 3111}, true},
+  };
+  for (const Case& c : cases) {
+    KROTestMessages messages;
+    Parameters p({{"r", "S"}, {"g", "L"}}, c.workingDirectory);
+    c.set();
+    short rc = -9;
+    {
+      KROSSegmentationModel model(rc);
+      EXPECT_GE(rc, 0) << c.what;
+      // The repeated names warn without a code.
+      EXPECT_EQ(rc, c.messages == std::vector<long>{3142} ? 1 : 0) << c.what;
+      c.check(model);
+      model.dataInput->close();
+    }
+    EXPECT_EQ(KROTestMessages::numbers(messages.take()), c.messages) << c.what;
+  }
+}
+
+TEST(KROSSegmentationModelRun, FailedSetUpsReleaseWhatTheyMade) {
+  {
+    KROTestMessages messages;
+    Parameters p({{"r", "S"}, {"g", "L"}});
+    delete KROMiningParameters::pcvDataSourceInput;
+    KROMiningParameters::pcvDataSourceInput = nullptr;
+    short rc = 0;
+    { KROSSegmentationModel model(rc); }
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{3160});
+  }
+  {
+    KROTestMessages messages;
+    Parameters p({{"r", "S"}, {"g", "L"}});
+    static_cast<KROTestSource*>(KROMiningParameters::pcvDataSourceInput)->failOpen = true;
+    short rc = 0;
+    { KROSSegmentationModel model(rc); }
+    EXPECT_LT(rc, 0);
+    messages.take();
+  }
+  {
+    // Output fields without an output cursor.
+    KROTestMessages messages;
+    Parameters p({{"r", "S"}, {"g", "L"}});
+    KROClusPredParameters::pcvOutputFields = namesOf({"COLOR"});
+    KROClusteringParameters::pcvClusterOutputField = kroNewStr("CLUSTER");
+    short rc = 0;
+    { KROSSegmentationModel model(rc); }
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{3118});
+  }
+}
+
+}  // namespace
