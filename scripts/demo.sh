@@ -4,7 +4,8 @@
 # with the installed treeconv and the bundled sample clustering model with
 # the installed segconv, printing the PMML documents they write; then runs
 # the sample statistics kernel on its bundled parameter file and records
-# and prints the result file.
+# and prints the result file, and the sample clustering kernel, checking
+# and printing the start of the document it writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KRO_BUILD_DIR:-build}"
@@ -34,3 +35,10 @@ echo "== $BUILD_DIR/statistic/statpass samples/statpass/statpass.par"
 "$BUILD_DIR/statistic/statpass" samples/statpass/statpass.par
 echo "== exit code 0; the result file build/statpass.res:"
 cat build/statpass.res
+
+echo "== $BUILD_DIR/cluster/clustermine samples/clustermine/clustermine.par build/clustermine.xml"
+"$BUILD_DIR/cluster/clustermine" samples/clustermine/clustermine.par build/clustermine.xml
+xmllint --noout build/clustermine.xml
+echo "== exit code 0; xmllint accepts the document, which begins:"
+head -c 1000 build/clustermine.xml
+echo

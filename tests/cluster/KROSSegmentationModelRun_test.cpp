@@ -3,7 +3,10 @@
 // what is released after a failed set-up.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,10 @@
 #include "libdatacore/dataaccess/KROMiningParameters.h"
 #include "libdatacore/datamodel/KRODValueMapping.h"
 #include "libdatacore/foundation/kroStringUtil.h"
+#include "cluster/kroDemogrCluster.h"
+#include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KRONumericField.h"
+#include "libdatacore/foundation/KRODMemData.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
@@ -220,6 +227,84 @@ TEST(KROSSegmentationModelRun, FailedSetUpsReleaseWhatTheyMade) {
     EXPECT_EQ(rc, -2);
     EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{3118});
   }
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The bundled sample's parameters and records, its files written to a
+// directory of the test: the driver loop, the document, and the document
+// loaded back and scoring a record.
+TEST(KROSSegmentationModelRun, TheBundledSampleMakesADocumentThatScores) {
+  KROTestMessages messages;
+  KRODemoClusteringParameters::reinitStaticVars();
+  KROTestTempDir dir("kromine");
+  const std::string samples = KRO_TEST_SAMPLES_DIR;
+  std::string par = readFile(samples + "/clustermine/clustermine.par");
+  ASSERT_FALSE(par.empty());
+  par = replaced(par, "samples/clustermine/records.txt", samples + "/clustermine/records.txt");
+  par = replaced(par, "build/", dir.path() + "/");
+  par = replaced(par, "working-directory build", "working-directory " + dir.path());
+  const std::string parFile = dir.path() + "/run.par";
+  std::ofstream(parFile) << par;
+  std::string program = "clustermine";
+  char* argv[] = {program.data(), const_cast<char*>(parFile.c_str()), nullptr};
+  ASSERT_GE(KRODemoClusteringParameters::readParameterFile(2, argv, ""), 0);
+  const std::string document = dir.path() + "/model.xml";
+  long nonEmpty = 0;
+  {
+    short rc = -9;
+    KROSSegmentationModel model(rc);
+    ASSERT_GE(rc, 0);
+    EXPECT_EQ(model.scoringMode, 2);
+    drive(model, model.maxNumberOfPasses);
+    long members = 0;
+    for (long c : counts(model)) {
+      members += c;
+      if (c > 0) ++nonEmpty;
+    }
+    EXPECT_EQ(members, 300);
+    EXPECT_GE(nonEmpty, 2);
+    EXPECT_LE(model.segments->numberOfElements(), 5);
+    model.dataInput->close();
+    model.calculateSegmentSimilarityMatrix();
+    EXPECT_GE(model.saveModelXML(document.c_str()), 0);
+  }
+  KRODemoClusteringParameters::reinitStaticVars();
+
+  const std::string text = readFile(document);
+  long clusters = 0;
+  for (size_t at = text.find("<Cluster "); at != std::string::npos; at = text.find("<Cluster ", at + 1))
+    ++clusters;
+  EXPECT_EQ(clusters, nonEmpty);
+  short rc = 0;
+  KRODClusteringResult* result = nullptr;
+  {
+    KROSSegmentationModel scoring(rc, KRO_USE_APPLICATION);
+    KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<unsigned int>(text.size()), "model.xml"};
+    ASSERT_GE(scoring.loadModelXML(doc, nullptr, result, 0), 0);
+    for (long i = 0; i < scoring.activeCatFields->numberOfElements(); ++i)
+      if (std::string(scoring.activeCatFields->get(i)->name) == "REGION")
+        scoring.activeCatFields->get(i)->setValue("north");
+    KROModelAssignedCluster* assignment = nullptr;
+    EXPECT_EQ(scoring.scoreCurrentRecord(assignment), 0);
+    ASSERT_NE(assignment, nullptr);
+    EXPECT_EQ(assignment->clusterIdValid, 1);
+    delete assignment;
+  }
+  delete result;
+  messages.take();
 }
 
 }  // namespace
