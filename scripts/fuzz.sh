@@ -9,6 +9,8 @@
 # Stops with exit code 1 at the first crash, hang, leak or sanitizer report,
 # printing the report and the path of the input that caused it (under
 # fuzz/artifacts/NAME/). Prints each target's executions and speed at the end.
+# The paths given to the targets are absolute: a target may change its
+# current directory while it reads an input.
 #
 #   scripts/fuzz.sh [SECONDS]
 #   KRO_FUZZ_JOBS=4 scripts/fuzz.sh 600     # at most 4 targets at a time
@@ -45,8 +47,8 @@ start() {
     done
   done
   "$build/fuzz/$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-    -print_final_stats=1 -dict="fuzz/$name.dict" -artifact_prefix="fuzz/artifacts/$name/" \
-    "fuzz/corpus/$name" "$seeds" >"$logs/$name.log" 2>&1 &
+    -print_final_stats=1 -dict="$root/fuzz/$name.dict" -artifact_prefix="$root/fuzz/artifacts/$name/" \
+    "$root/fuzz/corpus/$name" "$seeds" >"$logs/$name.log" 2>&1 &
   names[$!]=$name
 }
 
