@@ -72,6 +72,11 @@ short KROSSegmentationModel::saveModelXML(const char* outputFile) {
   if (rc < 0) return rc;
   rc = KROMsg::combineRc(rc, copySegmentsInResult(KRO_CLUSTER_APPLICATION_ONLY));
   if (rc < 0) return rc;
+  // A clustering document without a cluster is refused by the document
+  // reader, so nothing could score with it: a model whose segments are all
+  // left out (or that has none) writes no document.
+  if (elements(exportResult->getClusters(KRO_CLUSTER_APPLICATION_ONLY)) == 0)
+    return KROMsg::getInstance()->iexception(-2, KRO_COMP_KERNEL, 3152, outputFileName);
   return KROMsg::combineRc(rc, copyRestInResult());
 }
 

@@ -94,6 +94,15 @@ TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
   const std::string out = dir.path() + "/out.xml";
   const std::string model = dir.path() + "/model.res";
   writeFile(model, readFile(kSample));
+  // A document without a cluster cannot be read back: a model whose one
+  // cluster is for visualization only, or has no members, is refused.
+  const std::string visual = readFile(KRO_TEST_DATA_DIR "/results/clusters20.res");
+  std::string empty = visual;
+  empty.replace(empty.find("4 0 3 1 \n-1"), 8, "0 0 0 0 ");
+  empty.replace(empty.find(" 0.5 1\n"), 7, " 0.5 0\n");
+  const std::string visualOnly = dir.path() + "/visual.res", noMembers = dir.path() + "/empty.res";
+  writeFile(visualOnly, visual);
+  writeFile(noMembers, empty);
   struct Case {
     const char* what;
     std::string input, output;
@@ -104,6 +113,8 @@ TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
       {"output in a directory that does not exist", model, dir.path() + "/no/out.xml", -2, 2023},
       {"the model file as output", model, model, -2, 2023},
       {"no input name", "", out, -2, 3112},
+      {"no cluster for application", visualOnly, out, -2, 3152},
+      {"no cluster with members", noMembers, out, -2, 3152},
   };
   for (const Case& c : cases) {
     writeFile(out, "an earlier document\n");
@@ -113,7 +124,9 @@ TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
     EXPECT_EQ(numbers.back(), c.message) << c.what;
     EXPECT_EQ(readFile(out), "an earlier document\n") << c.what;
     EXPECT_EQ(readFile(model), readFile(kSample)) << c.what;
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"model.res", "out.xml"})) << c.what;
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"empty.res", "model.res", "out.xml", "visual.res"}))
+        << c.what;
   }
 }
 
