@@ -1,17 +1,16 @@
-// What the result targets share: which results they write back and when a
-// written text may be refused when read again.
+// What the targets that read a document and write the legacy section share:
+// which results they write back.
 #ifndef KRO_FUZZ_RESULTSUPPORT_H
 #define KRO_FUZZ_RESULTSUPPORT_H
 
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/results/KRODBasicDescrStatsResult.h"
-#include "libdatacore/results/KRODBasicPartition.h"
 
-// An open histogram (bucket line "0 width") takes the range of the values
-// that occurred, up to 2^31 buckets, and the legacy section writes every
-// bucket: a short text can make a result whose section is gigabytes long.
-// The targets read such results but do not write them back.
+// The legacy section lists every bucket of a histogram, and a document names
+// its histogram's shape in a few bytes: the targets read such results but
+// write back only those whose histograms have up to 100000 buckets. (The
+// legacy section reader refuses bucket counts its own text cannot describe.)
 inline bool kroFuzzSmallHistograms(const KRODBasicDescrStatsResult& r) {
   for (long i = 0; r.numericFields != nullptr && i < r.numericFields->numberOfElements(); ++i) {
     const KRONumericField* f = r.numericFields->get(i);
@@ -21,30 +20,6 @@ inline bool kroFuzzSmallHistograms(const KRODBasicDescrStatsResult& r) {
     }
   }
   return true;
-}
-
-// The section reader holds the count of equal-width buckets against the
-// rest of the text (the frequencies of every statistics line), which keeps
-// what it writes back no longer than what it read; statistics that are not
-// complete may be written as "-1 valid", which lists no frequencies, so a
-// section holding them may be refused when read again.
-inline bool kroFuzzHasIncompleteStatistics(const KRODBasicDescrStatsResult& r) {
-  for (long i = 0; r.numericFields != nullptr && i < r.numericFields->numberOfElements(); ++i) {
-    const KRONumericField* f = r.numericFields->get(i);
-    if (f != nullptr && f->continuousStatistics != nullptr &&
-        f->continuousStatistics->isComplete == 0) {
-      return true;
-    }
-  }
-  for (long p = 0; r.partitions != nullptr && p < r.partitions->numberOfElements(); ++p) {
-    const KRODBasicPartition* partition = r.partitions->get(p);
-    const KROArray<KROContinuousStatistics*>* list =
-        partition != nullptr ? partition->continuousStatistics : nullptr;
-    for (long i = 0; list != nullptr && i < list->numberOfElements(); ++i) {
-      if (list->get(i) != nullptr && list->get(i)->isComplete == 0) return true;
-    }
-  }
-  return false;
 }
 
 #endif  // KRO_FUZZ_RESULTSUPPORT_H

@@ -5,10 +5,9 @@
 // Checked beyond "no crash, no leak": the code is at most 1 (and the same
 // on both reads); a result that reads with a code of 0 or 1 and writes
 // itself in the legacy layout writes the same text after the second read,
-// and that text reads again from a stream (unless it holds incomplete
-// statistics, see fuzz/ResultSupport.h) and writes the same text once
+// and that text reads again from a stream and writes the same text once
 // more. Results with a histogram of more than 100000 buckets are not
-// written (the layout writes every bucket).
+// written (see fuzz/ResultSupport.h).
 //
 // Seeds: tests/data/results/*.xml
 #include <cstdint>
@@ -66,10 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   short back = 9;
   KRODClusteringResult legacy(back, in, "fuzz.res");
   KROBuffer::cvTokenInAuxBuffer = 0;
-  if (back != 0) {
-    KRO_FUZZ_CHECK(back < 0 && kroFuzzHasIncompleteStatistics(result));
-    return 0;
-  }
+  if (back != 0) std::fprintf(stderr, "written:\n%s\n", first.c_str());
+  KRO_FUZZ_CHECK(back == 0);
   std::string third;
   KRO_FUZZ_CHECK(written(legacy, third));
   checkSame(first, third);

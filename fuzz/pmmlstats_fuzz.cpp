@@ -5,9 +5,8 @@
 //
 // Checked beyond "no crash, no leak": the codes are 0 or -2; a result that
 // reads and writes itself in the legacy section (saveToBuffer) reads again
-// from that text (unless it holds incomplete statistics, see
-// fuzz/ResultSupport.h) and writes the same text (histograms of up to 100000
-// buckets).
+// from that text and writes the same text (histograms of up to 100000
+// buckets, see fuzz/ResultSupport.h).
 //
 // Seeds: tests/data/results/*.xml
 #include <cstdint>
@@ -69,10 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string written;
   if (rc != 0 || !kroFuzzSmallHistograms(result) || !bufferText(result, written)) return 0;
   KRODBasicDescrStatsResult back;
-  if (back.loadFromBuffer(written.c_str()) != 0) {
-    KRO_FUZZ_CHECK(kroFuzzHasIncompleteStatistics(result));
-    return 0;
-  }
+  const short backRc = back.loadFromBuffer(written.c_str());
+  if (backRc != 0) std::fprintf(stderr, "written:\n%s\n", written.c_str());
+  KRO_FUZZ_CHECK(backRc == 0);
   std::string again;
   KRO_FUZZ_CHECK(bufferText(back, again));
   if (again != written) {

@@ -5,11 +5,9 @@
 // Checked beyond "no crash, no leak": the numeric locale is the one found
 // before the read; a result that reads without error is written again (or
 // refused by the writer with -2, for texts it cannot write as lines), and
-// that text reads without error (unless it holds incomplete statistics, see
-// fuzz/ResultSupport.h) and writes the same text again. Results
-// with an open histogram of more than 100000 buckets are not written: the
-// histogram takes the range of the values that occurred, up to 2^31
-// buckets, and the section writes every one of them.
+// that text reads without error and writes the same text again. The
+// reader refuses bucket counts its text cannot describe, so what is
+// written stays about as long as what was read.
 //
 // Seeds: tests/data/results/*.res
 #include <clocale>
@@ -20,7 +18,6 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/ResultSupport.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROBuffer.h"
@@ -51,21 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KRODClusteringResult result(rc, in, "fuzz.res");
   KRO_FUZZ_CHECK(locale == std::setlocale(LC_NUMERIC, nullptr));
   std::string first;
-  if (rc >= 0 && kroFuzzSmallHistograms(result) && written(result, first)) {
+  if (rc >= 0 && written(result, first)) {
     std::setlocale(LC_NUMERIC, locale.c_str());
     KROBuffer::cvTokenInAuxBuffer = 0;
     std::istringstream again(first);
     KRODClusteringResult back(rc, again, "again.res");
     std::string second;
-    if (rc < 0) {
-      KRO_FUZZ_CHECK(kroFuzzHasIncompleteStatistics(result));
-    } else {
-      KRO_FUZZ_CHECK(written(back, second));
-      if (second != first) {
-        std::fprintf(stderr, "written:\n%s\nread and written again:\n%s\n", first.c_str(), second.c_str());
-      }
-      KRO_FUZZ_CHECK(second == first);
+    if (rc < 0) std::fprintf(stderr, "written:\n%s\n", first.c_str());
+    KRO_FUZZ_CHECK(rc >= 0);
+    KRO_FUZZ_CHECK(written(back, second));
+    if (second != first) {
+      std::fprintf(stderr, "written:\n%s\nread and written again:\n%s\n", first.c_str(), second.c_str());
     }
+    KRO_FUZZ_CHECK(second == first);
   }
 
   // The same text as a statistics buffer (up to its first NUL).

@@ -9,8 +9,7 @@
 //
 // Checked beyond "no crash, no leak": the codes are 0 or -2; a section
 // that loads and writes itself back (saveToBuffer) loads again from that
-// text (unless it holds incomplete statistics, see fuzz/ResultSupport.h)
-// and writes the same text (histograms of up to 100000 buckets); the kind
+// text and writes the same text; the kind
 // is the same from the text and from the stream; both header readers agree on type, base and offsets,
 // and the offsets list ends before its terminating number.
 //
@@ -22,7 +21,6 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/ResultSupport.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRODiscreteStatistics.h"
 #include "libdatacore/datamodel/KRONumericField.h"
@@ -52,17 +50,15 @@ void section(const std::string& text, double formatVersion) {
   first.formatVersion = formatVersion;
   short rc = first.loadFromBuffer(text.c_str());
   KRO_FUZZ_CHECK(rc == 0 || rc == -2);
-  if (rc != 0 || !kroFuzzSmallHistograms(first)) return;
+  if (rc != 0) return;
   std::string written;
   if (!bufferText(first, written)) return;
 
   KRODBasicDescrStatsResult second;
   second.formatVersion = formatVersion;
-  if (second.loadFromBuffer(written.c_str()) != 0) {
-    // See kroFuzzHasIncompleteStatistics.
-    KRO_FUZZ_CHECK(kroFuzzHasIncompleteStatistics(first));
-    return;
-  }
+  const short back = second.loadFromBuffer(written.c_str());
+  if (back != 0) std::fprintf(stderr, "written:\n%s\n", written.c_str());
+  KRO_FUZZ_CHECK(back == 0);
   std::string again;
   KRO_FUZZ_CHECK(bufferText(second, again));
   if (again != written) {

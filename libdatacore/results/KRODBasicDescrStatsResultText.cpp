@@ -61,6 +61,9 @@ struct TextsDeleter {
 };
 using Texts = std::unique_ptr<KROArray<char*>, TextsDeleter>;
 
+// The most buckets a histogram has: its bucket numbers stay within 32 bits.
+const long kMostBuckets = 2147483646;
+
 // Steps named in the read errors.
 enum : long {
   kStepCategorical = 875,       // a categorical field's statistics
@@ -114,6 +117,21 @@ class SectionReader {
     if (bound_.fits(count, minChars)) return true;
     rc = step != 0 ? badStep(step) : badFile();
     return false;
+  }
+  // An open histogram ("0 width") takes the range of its values when it is
+  // completed, and the writer lists every bucket of that range on each line
+  // of the field: a short text could name billions of them. The numbers
+  // the writer would list beyond those this line holds must fit in the
+  // rest of the text, as a bucket count read from it must (2038, step of
+  // the bucket line).
+  bool describable(const KROContinuousStatistics& stats, long buckets, long listed,
+                   short& rc) const {
+    const bool counted = !(stats.isComplete == 0 && stats.nbValidValues > 0 &&
+                           stats.getSumOfFrequencies(1) == 0);
+    const long lists = (counted ? 1 : 0) + (countOf(stats.bucketValuesSums) > 0 ? 1 : 0) +
+                       (countOf(stats.bucketSquaresSums) > 0 ? 1 : 0);
+    const long beyond = lists * (buckets + 2) - listed;
+    return beyond <= 0 || countOk(beyond, 2, kStepBuckets, rc);
   }
   bool readReal(double& value) { return kroReadArrayValue(in_, value); }
   // n counts into list (which grows with what is read).
@@ -377,8 +395,10 @@ short SectionReader::readContinuous(KRONumericField* field, ContLists& contStats
   } else if (k == 0) {
     readReal(width);
   } else {
-    // Every statistics line holds k + 2 frequencies.
-    if (!countOk(k, 2, kStepBuckets, rc)) return rc;
+    // Bucket numbers stay within 32 bits: no histogram has more buckets.
+    // Whether the text holds their frequencies is checked line by line: a
+    // line of statistics that counted no buckets ("-1 valid") lists none.
+    if (k > kMostBuckets) return badStep(kStepBuckets);
     readReal(lowest);
     readReal(highest);
     nBuckets = k;
@@ -394,6 +414,7 @@ short SectionReader::readContinuous(KRONumericField* field, ContLists& contStats
       limits ? new KROContinuousStatistics(limits.get(), widthUnit)
              : new KROContinuousStatistics(k, width, lowest, highest, widthUnit));
 
+  long written = 0;  // the bucket count the writer takes from the own statistics
   for (long p = 0; p < statsPerField_; ++p) {
     double minimum = 0.0, maximum = 0.0, sum = 0.0, squares = 0.0;
     long total = 0;
@@ -407,20 +428,26 @@ short SectionReader::readContinuous(KRONumericField* field, ContLists& contStats
     long first = 0;
     in_ >> first;
     std::unique_ptr<KROArray<long>> frequencies;
+    long listed = 0;  // per-bucket numbers on this line
     if (first < 0) {
       in_ >> valid;
     } else {
+      // The rest of the text must hold the frequencies the bucket line counts.
+      if (!countOk(nBuckets + 1, 2, kStepBuckets, rc)) return rc;
       frequencies.reset(new KROArray<long>(0, 2));
       frequencies->addAsLast(first);
       readLongs(nBuckets + 1, *frequencies);
+      listed += nBuckets + 2;
     }
     std::unique_ptr<KROArray<double>> sums[2];
     for (auto& list : sums) {
       char mark = 0;
       in_ >> mark;
       if (mark != '+') continue;
+      if (!countOk(nBuckets + 2, 2, kStepBuckets, rc)) return rc;
       list.reset(new KROArray<double>(0.0, 2));
       readReals(nBuckets + 2, *list);
+      listed += nBuckets + 2;
     }
     if (!in_) return badStep(kStepBlock);
 
@@ -429,6 +456,12 @@ short SectionReader::readContinuous(KRONumericField* field, ContLists& contStats
                    frequencies.get(), sums[0].get(), sums[1].get()) != 0) {
       return -1;
     }
+    // Statistics that counted valid values but no buckets come back as they
+    // were: not complete. Completed, they would be written with empty
+    // buckets, which read back as no valid values.
+    if (frequencies == nullptr && valid > 0) stats->isComplete = 0;
+    if (p == 0) written = limits ? nBuckets : stats->nbBuckets >= 1 ? stats->nbBuckets : 0;
+    if (!describable(*stats, written, listed, rc)) return rc;
     if (p == 0) {
       field->setStatistics(*stats);
       continue;

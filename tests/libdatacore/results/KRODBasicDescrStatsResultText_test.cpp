@@ -432,6 +432,58 @@ TEST_F(StatsSectionTest, OpenHistogramWithMinimumAboveMaximumReadsBackAsWritten)
   EXPECT_TRUE(reported().empty());
 }
 
+// Statistics that counted valid values but no buckets are written "-1
+// valid": the text holds no frequencies however many buckets the bucket
+// line counts, so a section ending with such a field reads back. They come
+// back not complete and are written the same way again (completed, they
+// would be written with empty buckets and read back without valid values).
+TEST_F(StatsSectionTest, StatisticsWithoutBucketCountsReadBackAsWritten) {
+  for (const char* unit : {" 1", ""}) {
+    SCOPED_TRACE(std::string("width unit") + unit);
+    const std::string text = replaceAll(
+        replaceAll(replaceAll(kShoppers, "2 0 10\n", std::string("100000 0 10") + unit + "\n"),
+                   "10 0 2 2 0 - - \n", "10 -1 4 - - \n"),
+        "4 0 2 0 0 - - \n", "4 -1 2 - - \n");
+    KRODBasicDescrStatsResult back;
+    ASSERT_EQ(back.loadFromBuffer(text.c_str()), 0);
+    EXPECT_EQ(bufferText(back), text);
+    const KROContinuousStatistics* age = back.numericFields->get(0)->continuousStatistics;
+    EXPECT_EQ(age->nbBuckets, 100000);
+    EXPECT_EQ(age->nbValidValues, 4);
+    EXPECT_EQ(age->isComplete, 0);
+    EXPECT_TRUE(reported().empty());
+  }
+}
+
+// Completing an open histogram ("0 width") gives it the range of its
+// values, and the writer lists every bucket of that range: a range the
+// rest of the text could not describe is refused when read, so that a
+// short text cannot make a result whose section is gigabytes long. A
+// bucket count beyond the largest a histogram keeps is refused as well.
+TEST_F(StatsSectionTest, BucketCountsTheTextCannotDescribeAreRefused) {
+  const std::string settings = "0\n" + std::string(40, 's') + "\n";
+  const std::string head = "\nS\n1 1\n0\n1 0\n0\n10 \nv\n1\n";
+  const std::string ranged = head + "0 10\n1 95 200 5000\n10 0 4 - - \n" + settings;
+  KRODBasicDescrStatsResult fine;
+  ASSERT_EQ(fine.loadFromBuffer(ranged.c_str()), 0);
+  EXPECT_EQ(fine.numericFields->get(0)->continuousStatistics->nbBuckets, 10);
+  EXPECT_NE(bufferText(fine).find("\n10 0 100\n"), std::string::npos);
+  EXPECT_TRUE(reported().empty());
+
+  const std::string refused[] = {
+      head + "0 10\n1 2e+09 200 5000\n10 0 4 - - \n" + settings,
+      head + "0 10\n1 95 200 5000\n10 0 4 - - \n-1\n",
+      head + "2147483647 0 10\n1 9 20 134\n10 -1 4 - - \n-1\n",
+      head + "3000 0 10\n1 9 20 134\n10 -1 0 - - \n" + settings,
+  };
+  for (const std::string& text : refused) {
+    SCOPED_TRACE(text);
+    KRODBasicDescrStatsResult result;
+    EXPECT_EQ(result.loadFromBuffer(text.c_str()), -2);
+    EXPECT_EQ(reported(), Numbers{2038});
+  }
+}
+
 // The step of a failed read is named after the file.
 TEST_F(StatsSectionTest, StepsNameThePlaceOfTheFailedRead) {
   struct {
