@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "libdatacore/foundation/kroStringUtil.h"
+
 // The tree section of a legacy tree file, line by line ("<-" notes are not
 // part of the file; a "whole line" is the line without its newline, a
 // carriage return before it stays):
@@ -129,52 +131,6 @@ bool readReal(const char*& p, double& value) {
   return true;
 }
 
-// Texts that go into the document must be characters the document may
-// hold: well-formed UTF-8 (no lone continuation byte, no cut, overlong or
-// surrogate form, nothing above U+10FFFF) without the characters XML 1.0
-// forbids (controls other than TAB, LF and CR, U+FFFE and U+FFFF). A NUL
-// byte is such a control; it would also cut the text short.
-bool isDocumentText(const char* text, size_t n) {
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned long cp;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-      if (c == 0xE0) lo = 0xA0;  // overlong below U+0800
-      if (c == 0xED) hi = 0x9F;  // surrogates U+D800..U+DFFF
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-      if (c == 0xF0) lo = 0x90;  // overlong below U+10000
-      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
-    } else {
-      return false;  // continuation byte, C0/C1 overlong lead, F5..FF
-    }
-    if (n - i < len) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (cp == 0xFFFE || cp == 0xFFFF) return false;
-    i += len;
-  }
-  return true;
-}
-
 // The reader's line buffer: lines of any length are read whole. `scratch`
 // takes the next line, so that a failed read leaves `buffer` as it was.
 char* buffer = nullptr;
@@ -240,7 +196,7 @@ int readTextLine(FILE* file) {
   size_t n = bufferLen;
   if (n > 0 && buffer[n - 1] == '\n') --n;
   rm_cr(buffer);
-  return isDocumentText(buffer, n);
+  return kroIsDocumentText(buffer, n);
 }
 
 // The node lines are read with the conversions of scanf ("%d" is strtol in

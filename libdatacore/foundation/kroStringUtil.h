@@ -17,6 +17,8 @@
 #ifndef KRO_FOUNDATION_KROSTRINGUTIL_H
 #define KRO_FOUNDATION_KROSTRINGUTIL_H
 
+#include <cstddef>
+
 // Character classes of the automaton, indexed by the unsigned byte value:
 // 0 other, 1 blank, 2 digit, 3 exponent letter, 4 plus, 5 minus, 6 decimal
 // point, 7 end (NUL).
@@ -38,6 +40,12 @@ void kroRemoveTrailingBlanksLen(char* s, long n);
 int kroIsNullOrOnlyBlanks(const char* s);
 // New copy of s (null for null); the caller frees it with delete[].
 char* kroNewStr(const char* s);
+// True when the n bytes of text are characters an XML document can hold:
+// well-formed UTF-8 without the controls XML 1.0 forbids (a NUL byte is one)
+// and without U+FFFE and U+FFFF. The second form takes a NUL-terminated
+// text; null counts as no text, which is true.
+bool kroIsDocumentText(const char* text, size_t n);
+bool kroIsDocumentText(const char* text);
 
 // Text to numbers; ok is 1 for a valid number, else 0.
 // '12', ' 12 ', '12.0' are valid integers; '1e3', '12x', '12.5' and texts

@@ -13,6 +13,8 @@
 #include "libdatacore/datamodel/KRODiscreteStatistics.h"
 #include "libdatacore/datamodel/KROField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
+#include "libdatacore/foundation/KROMsg.h"
+#include "libdatacore/foundation/kroStringUtil.h"
 #include "libdatacore/results/KRODBasicDescrStatsResult.h"
 #include "libdatacore/results/KRODBasicPartition.h"
 #include "libdatacore/results/kroWriteFileAtomically.h"
@@ -26,6 +28,12 @@ long countOf(const KROArray<T>* list) {
 }
 
 bool hasLineFeed(const char* text) { return text != nullptr && std::strchr(text, '\n') != nullptr; }
+
+// 2218 for a text whose bytes are no characters of a document (malformed
+// UTF-8, a control); its code.
+short notDocumentText(const char* text) {
+  return KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2218, text);
+}
 
 // Frees a value list made by a field getter, texts included.
 struct TextsDeleter {
@@ -45,6 +53,7 @@ short KRODBasicDescrStatsResult::writeDataDictionary(KROUXMLostream& xml) const 
     KROField* field = discreteFields->get(i);
     xml.startElemCompact("DataField");
     if (hasLineFeed(field->name)) return exceptionMessageNL(field->name);
+    if (!kroIsDocumentText(field->name)) return notDocumentText(field->name);
     xml.writeAttr("name", field->name);
     xml.writeAttr("optype", "categorical");
     if (KROGeneralField::fieldTypeToDataType(field->fieldType) == KRO_DATA_REAL)
@@ -55,10 +64,12 @@ short KRODBasicDescrStatsResult::writeDataDictionary(KROUXMLostream& xml) const 
       const char* value = values->get(v);
       xml.startElemCompact("Value");
       if (hasLineFeed(value)) return exceptionMessageNL(value);
+      if (!kroIsDocumentText(value)) return notDocumentText(value);
       xml.writeAttr("value", value);
       if (descriptions != nullptr) {
         const char* description = descriptions->get(v);
         if (hasLineFeed(description)) return exceptionMessageNL(description);
+        if (!kroIsDocumentText(description)) return notDocumentText(description);
         xml.writeAttr("displayValue", description);
       }
       xml.endElem("Value");
@@ -69,6 +80,7 @@ short KRODBasicDescrStatsResult::writeDataDictionary(KROUXMLostream& xml) const 
     KRONumericField* field = numericFields->get(i);
     xml.startElemCompact("DataField");
     if (hasLineFeed(field->name)) return exceptionMessageNL(field->name);
+    if (!kroIsDocumentText(field->name)) return notDocumentText(field->name);
     xml.writeAttr("name", field->name);
     xml.writeAttr("optype", "continuous");
     xml.endElem("DataField");

@@ -8,6 +8,7 @@
 #include "libdatacore/datamodel/KROField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROMsg.h"
+#include "libdatacore/foundation/kroStringUtil.h"
 #include "libdatacore/results/KRODCluster.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "libdatacore/results/kroWriteFileAtomically.h"
@@ -48,6 +49,13 @@ short KRODClusteringResult::saveResultsXML(KROUXMLostream& xml) const {
   writePMMLHeader(xml);
   const short dictionary = writeDataDictionary(xml);
   if (dictionary < 0) return dictionary;
+  // The model and cluster names go into the document as they are.
+  const KROArray<KRODCluster*>* clusters = getClusters(KRO_CLUSTER_APPLICATION_ONLY);
+  for (long i = -1; i < countOf(clusters); ++i) {
+    const char* name = i < 0 ? resultName : clusters->get(i)->partitionName;
+    if (!kroIsDocumentText(name))
+      return KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2218, name);
+  }
 
   xml.startElem("ClusteringModel");
   xml.writeAttr("modelName", resultName != nullptr ? resultName : "");

@@ -103,6 +103,11 @@ TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
   const std::string visualOnly = dir.path() + "/visual.res", noMembers = dir.path() + "/empty.res";
   writeFile(visualOnly, visual);
   writeFile(noMembers, empty);
+  // A field name that is no UTF-8 cannot go into the document.
+  std::string latin = readFile(kSample);
+  latin.replace(latin.find("COLOR"), 5, "C\x8aLOR");
+  const std::string notUtf8 = dir.path() + "/latin.res";
+  writeFile(notUtf8, latin);
   struct Case {
     const char* what;
     std::string input, output;
@@ -115,6 +120,7 @@ TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
       {"no input name", "", out, -2, 3112},
       {"no cluster for application", visualOnly, out, -2, 3152},
       {"no cluster with members", noMembers, out, -2, 3152},
+      {"a field name that is no UTF-8", notUtf8, out, -2, 2218},
   };
   for (const Case& c : cases) {
     writeFile(out, "an earlier document\n");
@@ -125,7 +131,8 @@ TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
     EXPECT_EQ(readFile(out), "an earlier document\n") << c.what;
     EXPECT_EQ(readFile(model), readFile(kSample)) << c.what;
     EXPECT_EQ(entries(dir.path()),
-              (std::vector<std::string>{"empty.res", "model.res", "out.xml", "visual.res"}))
+              (std::vector<std::string>{"empty.res", "latin.res", "model.res", "out.xml",
+                                        "visual.res"}))
         << c.what;
   }
 }

@@ -126,16 +126,22 @@ TEST_F(StatsPMMLTest, IncompleteStatisticsGiveAWholeDocumentWithoutModelStats) {
   EXPECT_NE(xml.find("modelName=\"\""), std::string::npos);  // no name: an empty one
 }
 
-// A line feed in a name, value or description refuses the document; the
-// file that was there stays.
-TEST_F(StatsPMMLTest, LineFeedInATextRefusesTheDocument) {
+// A line feed in a name, value or description refuses the document (2213),
+// and so do bytes that are no characters of a document (2218: malformed
+// UTF-8, a control); the file that was there stays. Well-formed UTF-8 is
+// written as it is.
+TEST_F(StatsPMMLTest, TextsTheDocumentCannotHoldRefuseIt) {
   KROTestTempDir dir("linefeed");
   const std::string file = dir.path() + "/s.xml";
   struct Case {
     const char* name;
     const char* value;
     const char* description;
-  } cases[] = {{"BAD\nNAME", "a", nullptr}, {"K", "a\nb", nullptr}, {"K", "a", "two\nlines"}};
+    long message;
+  } cases[] = {{"BAD\nNAME", "a", nullptr, 2213},      {"K", "a\nb", nullptr, 2213},
+               {"K", "a", "two\nlines", 2213},         {"C\x8aLOR", "a", nullptr, 2218},
+               {"K", "a\x01", nullptr, 2218},          {"K", "a", "caf\xc3", 2218},
+               {"K", "\xed\xa0\x80", nullptr, 2218}};
   for (const Case& c : cases) {
     writeFile(file, "old");
     KRODBasicDescrStatsResult result;
@@ -147,9 +153,15 @@ TEST_F(StatsPMMLTest, LineFeedInATextRefusesTheDocument) {
     auto d = kroListOf<KROField*>({field});
     ASSERT_EQ(result.initialize(nullptr, d.get(), nullptr, nullptr), 0);
     EXPECT_EQ(result.saveModelXML(file.c_str()), -2) << c.name;
-    EXPECT_EQ(reported(), Numbers{2213});
+    EXPECT_EQ(reported(), Numbers{c.message});
     EXPECT_EQ(readFile(file), "old");
   }
+  KRODBasicDescrStatsResult result;
+  auto d = kroListOf<KROField*>({fields.categorical("Gr\xc3\xb6\xc3\x9f" "e", {"\xe2\x82\xac"})});
+  ASSERT_EQ(result.initialize(nullptr, d.get(), nullptr, nullptr), 0);
+  EXPECT_EQ(result.saveModelXML(file.c_str()), 0);
+  EXPECT_NE(readFile(file).find("name=\"Gr\xc3\xb6\xc3\x9f" "e\""), std::string::npos);
+  EXPECT_EQ(reported(), Numbers{});
 }
 
 TEST_F(StatsPMMLTest, SaveModelXMLIntoAMissingDirectoryOrOverADirectory) {
