@@ -7,7 +7,7 @@
 // error, with a PMML root, and that KRODClusteringResult::loadResults reads
 // with a code of 0 or 1; after -2 the output is the old document.
 //
-// Seeds: tests/data/results/*.res tests/data/cluster/*.res samples/*.res
+// Seeds: tests/data/results/*.res tests/data/cluster/*.res samples/*.res fuzz/seeds/segconv_fuzz/*
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -962,6 +962,16 @@ short KROContinuousStatistics::set(const char* fieldName, long totalFrequency, l
   if (frequencies != nullptr) {
     const short rc = set2(fieldName, frequencies, bucketValuesSums, bucketSquaresSums);
     if (rc < 0) return rc;
+    // An open histogram restored with stored buckets holds them under the
+    // numbers of a histogram without regular buckets (0 and 1): ranging it
+    // would leave them outside every bucket of the range, so it stays open
+    // and is completed as it is.
+    if (nbBuckets == 0 && bucketWidth > 0 && !hasLimits() && momentsFixed == 0) {
+      fixMoments();
+      momentsFixed = 1;
+      if (countInFirstPass != 0) isComplete = 1;
+      return 0;
+    }
   }
   complete();
   return 0;

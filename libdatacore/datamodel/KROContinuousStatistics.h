@@ -90,7 +90,9 @@ class KROContinuousStatistics {
   // ---- Restoring --------------------------------------------------------
 
   // resetAll, stores the figures, loads the bucket arrays when frequencies
-  // are given (set2), then complete(). 0 or the negative code of set2.
+  // are given (set2), then complete(); an open histogram given frequencies
+  // keeps them in its two buckets and is not ranged. 0 or the negative code
+  // of set2.
   short set(const char* fieldName, long totalFrequency, long nbValidValues, double minimum,
             double maximum, double valuesSum, double squaresSum,
             const KROArray<long>* frequencies, const KROArray<double>* bucketValuesSums,

@@ -455,15 +455,22 @@ TEST_F(StatsSectionTest, StatisticsWithoutBucketCountsReadBackAsWritten) {
   }
 }
 
-// Completing an open histogram ("0 width") gives it the range of its
-// values, and the writer lists every bucket of that range: a range the
-// rest of the text could not describe is refused when read, so that a
-// short text cannot make a result whose section is gigabytes long. A
-// bucket count beyond the largest a histogram keeps is refused as well.
+// An open histogram ("0 width") restored with its two bucket counts keeps
+// them and stays open (ranged, its counts would fall outside every bucket).
+// Without counts it is completed with the range of its values, and the
+// writer lists every bucket of that range: a range the rest of the text
+// could not describe is refused when read, so that a short text cannot make
+// a result whose section is gigabytes long. A bucket count beyond the
+// largest a histogram keeps is refused as well.
 TEST_F(StatsSectionTest, BucketCountsTheTextCannotDescribeAreRefused) {
   const std::string settings = "0\n" + std::string(40, 's') + "\n";
   const std::string head = "\nS\n1 1\n0\n1 0\n0\n10 \nv\n1\n";
-  const std::string ranged = head + "0 10\n1 95 200 5000\n10 0 4 - - \n" + settings;
+  const std::string counted = head + "0 10\n1 2000000000 200 5000\n10 3 4 - - \n-1\n";
+  KRODBasicDescrStatsResult open;
+  ASSERT_EQ(open.loadFromBuffer(counted.c_str()), 0);
+  EXPECT_EQ(open.numericFields->get(0)->continuousStatistics->nbBuckets, 0);
+  EXPECT_EQ(bufferText(open), counted);
+  const std::string ranged = head + "0 10\n1 95 200 5000\n10 -1 0 - - \n" + settings;
   KRODBasicDescrStatsResult fine;
   ASSERT_EQ(fine.loadFromBuffer(ranged.c_str()), 0);
   EXPECT_EQ(fine.numericFields->get(0)->continuousStatistics->nbBuckets, 10);
@@ -471,8 +478,8 @@ TEST_F(StatsSectionTest, BucketCountsTheTextCannotDescribeAreRefused) {
   EXPECT_TRUE(reported().empty());
 
   const std::string refused[] = {
-      head + "0 10\n1 2e+09 200 5000\n10 0 4 - - \n" + settings,
-      head + "0 10\n1 95 200 5000\n10 0 4 - - \n-1\n",
+      head + "0 10\n1 2e+09 200 5000\n10 -1 0 - - \n" + settings,
+      head + "0 10\n1 95 200 5000\n10 -1 0 - - \n-1\n",
       head + "2147483647 0 10\n1 9 20 134\n10 -1 4 - - \n-1\n",
       head + "3000 0 10\n1 9 20 134\n10 -1 0 - - \n" + settings,
   };
