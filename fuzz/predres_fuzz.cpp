@@ -6,10 +6,9 @@
 // numeric locale is the one found before the read; a result that reads
 // with a code of 0 or 1 is written again (version 6.1; the writer may
 // refuse with -2, for texts it cannot write as lines), and that text reads
-// with a code of 0 or 1 (unless it holds incomplete statistics, see
-// fuzz/ResultSupport.h) and writes the same text again. Results with an
-// open histogram of more than 100000 buckets are not written (the section
-// writes every bucket).
+// with a code of 0 or 1 and writes the same text again. The statistics
+// section reader refuses bucket counts its text cannot describe, so what
+// is written stays about as long as what was read.
 //
 // Seeds: tests/data/results/pred*.res tests/data/results/clusters*.res
 #include <clocale>
@@ -19,7 +18,6 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/ResultSupport.h"
 #include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/results/KRODPredictionResult.h"
 
@@ -52,21 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KRO_FUZZ_CHECK(rc <= 1);
   KRO_FUZZ_CHECK(locale == std::setlocale(LC_NUMERIC, nullptr));
   std::string first;
-  if (rc < 0 || !kroFuzzSmallHistograms(result) || !written(result, first)) return 0;
+  if (rc < 0 || !written(result, first)) return 0;
 
   KROBuffer::cvTokenInAuxBuffer = 0;
   std::istringstream again(first);
   short back = 9;
   KRODPredictionResult read(back, again, "again.res");
   KROBuffer::cvTokenInAuxBuffer = 0;
-  if (back < 0) {
-    if (!kroFuzzHasIncompleteStatistics(result)) {
-      std::fprintf(stderr, "written (refused when read again):\n%s\n", first.c_str());
-    }
-    KRO_FUZZ_CHECK(kroFuzzHasIncompleteStatistics(result));
-    return 0;
-  }
-  KRO_FUZZ_CHECK(back <= 1);
+  if (back < 0) std::fprintf(stderr, "written (refused when read again):\n%s\n", first.c_str());
+  KRO_FUZZ_CHECK(back >= 0 && back <= 1);
   std::string second;
   KRO_FUZZ_CHECK(written(read, second));
   if (second != first) {
