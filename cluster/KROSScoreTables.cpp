@@ -38,9 +38,19 @@ std::size_t pointIndex(const std::vector<unsigned long long>& points, double x) 
       std::lower_bound(points.begin(), points.end(), bitsOf(x)) - points.begin());
 }
 
+// Where the compiler can make them, the loops over the segments come in a
+// second version for wider vector registers, chosen when the program starts
+// on a processor that has them (the same operations, without fused
+// multiply-add, so the same doubles).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define KRO_SEGMENT_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define KRO_SEGMENT_LOOPS
+#endif
+
 // b += w sim and a += w (sim - t (sim + dis)) for every segment, from its
 // (sim, dis) pair.
-void addScores(std::size_t segs, double w, double t, const double* __restrict scores,
+KRO_SEGMENT_LOOPS void addScores(std::size_t segs, double w, double t, const double* __restrict scores,
                double* __restrict a, double* __restrict b) {
   for (std::size_t s = 0; s < segs; ++s) {
     const double sim = scores[2 * s];
@@ -294,7 +304,7 @@ void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool ca
   f.state[static_cast<std::size_t>(v)] = all ? 1 : 2;
 }
 
-void KROSScoreTables::sumColumns(const ContinuousField& f) {
+KRO_SEGMENT_LOOPS void KROSScoreTables::sumColumns(const ContinuousField& f) {
   const std::size_t segs = f.segments.size();
   double* __restrict const sum = slotSum.data();
   double* __restrict const acc = slotAcc.data();
