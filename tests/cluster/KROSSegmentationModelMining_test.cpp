@@ -2,6 +2,9 @@
 // mappings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "libdatacore/dataaccess/KROInStatisticsFilter.h"
 #include "libdatacore/dataaccess/KROLookasideBuffer.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRODValueMapping.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/kroStringUtil.h"
@@ -368,6 +372,162 @@ TEST(KROSSegmentationModelMining, ASegmentIndexTheListsDoNotHold) {
   EXPECT_EQ(KROTestMessages::numbers(text), std::vector<long>{3161});
   EXPECT_NE(text.find("index 1 is outside the 1 segments"), std::string::npos) << text;
   EXPECT_EQ(run.counts(), (std::vector<long>{1, 1}));
+}
+
+TEST(KROSSegmentationModelMining, HistogramsWidenWithDoublingBuckets) {
+  // Buckets 2, 3, ..., 8: data from 0 to 10 adds one bucket each side,
+  // data from -5 to 8 three below (widths 2, 4, 8, the last cut at -5).
+  struct Case {
+    double minimum, maximum;
+    std::vector<double> limits;
+  } cases[] = {{0, 10, {0, 2, 3, 4, 5, 6, 7, 8, 10}},
+               {-5, 8, {-5, -4, 0, 2, 3, 4, 5, 6, 7, 8}},
+               {3, 7, {2, 3, 4, 5, 6, 7, 8}}};
+  for (const Case& c : cases) {
+    KRONumericField field("X", 0, KRO_FIELD_CONTINUOUS);
+    field.continuousStatistics = new KROContinuousStatistics(6, 1.0, 2.0, 8.0, KRO_WIDTH_ABSOLUTE);
+    field.continuousStatistics->minimum = c.minimum;
+    field.continuousStatistics->maximum = c.maximum;
+    KROArray<KRONumericField*> fields(nullptr, 2);
+    fields.addAsLast(&field);
+    short rc = 0;
+    KROSSegmentationModel model(rc, KRO_USE_TRAINING);
+    model.addIncreasingBuckets(&fields);
+    const KROContinuousStatistics* s = field.continuousStatistics;
+    std::vector<double> got;
+    for (long b = 1; b <= s->nbBuckets; ++b) {
+      double low = 0.0, high = 0.0;
+      s->getBucketLimits(b, low, high);
+      got.push_back(low);
+      if (b == s->nbBuckets) got.push_back(high);
+    }
+    EXPECT_EQ(got, c.limits) << c.minimum << " " << c.maximum;
+  }
+}
+
+TEST(KROSSegmentationModelMining, DistanceUnitsByWidthUnit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // X: 2, 6, 6, 10 (range 8); FLAT: 1, 1 (no spread); C categorical. The
+  // unit expected is sdTimes standard deviations of the field plus fixed.
+  struct Case {
+    const char* field;
+    double unit;
+    KRO_WidthUnit width;
+    double sdTimes, fixed;
+    std::vector<long> messages;
+  } cases[] = {
+      {"X", -1.0, KRO_WIDTH_ABSOLUTE, 0.5, 0.0, {}},
+      {"X", 3.0, KRO_WIDTH_ABSOLUTE, 0.0, 3.0, {}},
+      {"X", 0.0, KRO_WIDTH_ABSOLUTE, 0.5, 0.0, {3107}},
+      {"X", nan, KRO_WIDTH_RANGE, 0.5, 0.0, {3107}},
+      {"X", 2.0, KRO_WIDTH_STAND_DEV, 2.0, 0.0, {}},
+      {"X", 0.25, KRO_WIDTH_RANGE, 0.0, 0.25 * 8.0, {}},
+      {"FLAT", 0.25, KRO_WIDTH_RANGE, 0.0, 0.001, {3107, 3106}},
+      {"FLAT", -1.0, KRO_WIDTH_STAND_DEV, 0.0, 0.001, {3106}},
+      {"C", 2.0, KRO_WIDTH_ABSOLUTE, 0.0, 0.0, {3108}},
+      {"C", -1.0, KRO_WIDTH_ABSOLUTE, 0.0, 0.0, {}},
+  };
+  for (const Case& c : cases) {
+    KROTestMessages messages;
+    KROTestSource source("UNITS");
+    KRONumericField* x = source.numeric("X");
+    x->continuousStatistics = new KROContinuousStatistics(4, 2.0, 2.0, 10.0, KRO_WIDTH_ABSOLUTE);
+    for (double v : {2.0, 6.0, 6.0, 10.0}) x->continuousStatistics->update(v, 1, 1);
+    x->continuousStatistics->complete();
+    KRONumericField* flat = source.numeric("FLAT");
+    flat->continuousStatistics = new KROContinuousStatistics(4, 1.0, 0.0, 4.0, KRO_WIDTH_ABSOLUTE);
+    for (double v : {1.0, 1.0}) flat->continuousStatistics->update(v, 1, 1);
+    flat->continuousStatistics->complete();
+    source.categorical("C");
+    short rc = 0;
+    KROSSegmentationModel model(rc, KRO_USE_TRAINING);
+    model.dataInput = &source;
+    model.activeFieldNames = namesOf({c.field});
+    model.retrieveFields();
+    model.widthUnits = new KROArray<KRO_WidthUnit>(KRO_WIDTH_STAND_DEV, 2);
+    model.widthUnits->addAsLast(c.width);
+    KROArray<double> units(0.0, 2);
+    units.addAsLast(c.unit);
+    const std::string what = std::string(c.field) + " " + std::to_string(c.unit);
+    EXPECT_EQ(model.buildDistanceUnitArrays(model.activeFieldNames, &units),
+              c.messages.empty() ? 0 : 1) << what;
+    EXPECT_EQ(KROTestMessages::numbers(messages.take()), c.messages) << what;
+    if (std::string(c.field) == "C") {
+      EXPECT_EQ(model.contDistanceUnits->numberOfElements(), 0);
+      continue;
+    }
+    ASSERT_EQ(model.contDistanceUnits->numberOfElements(), 1) << what;
+    const double sd = std::sqrt(x->continuousStatistics->getVariance());
+    EXPECT_NEAR(model.contDistanceUnits->get(0), c.sdTimes * sd + c.fixed, 1e-12) << what;
+  }
+}
+
+TEST(KROSSegmentationModelMining, RepeatedNamesAreRemoved) {
+  KROTestMessages messages;
+  short rc = 0;
+  KROSSegmentationModel model(rc, KRO_USE_TRAINING);
+  model.activeFieldNames = new KROArray<char*>(nullptr, 2);
+  for (const char* n : {"A", "B", "A", "C", "B", "A"}) model.activeFieldNames->addAsLast(kroNewStr(n));
+  model.supplementaryFieldNames = new KROArray<char*>(nullptr, 2);
+  for (const char* n : {"D", "C", "D", "E"}) model.supplementaryFieldNames->addAsLast(kroNewStr(n));
+  model.eliminateDuplicateFields();
+  std::vector<std::string> active, suppl;
+  for (long i = 0; i < model.activeFieldNames->numberOfElements(); ++i)
+    active.push_back(model.activeFieldNames->get(i));
+  for (long i = 0; i < model.supplementaryFieldNames->numberOfElements(); ++i)
+    suppl.push_back(model.supplementaryFieldNames->get(i));
+  EXPECT_EQ(active, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(suppl, (std::vector<std::string>{"D", "E"}));
+  // Two repeats of A, one of B, C once among the supplementary names.
+  const std::string text = messages.take();
+  EXPECT_EQ(KROTestMessages::numbers(text), std::vector<long>(4, 3111));
+  EXPECT_LT(text.find(" A"), text.find(" B")) << text;
+}
+
+// The size of the look-aside buffer's input file after one pass over ten
+// records, with the model's fields AGE and COLOR and these output names.
+std::uintmax_t bufferBytes(std::vector<const char*> outputNames) {
+  KROTestTempDir dir("krolb");
+  KROMiningParameters::pcvWorkingDirectory = const_cast<char*>(dir.path().c_str());
+  KROTestSource source("DATA");
+  source.numeric("AGE");
+  source.numeric("INCOME");
+  source.numeric("KIDS", KRO_FIELD_DISCRETE_NUMERIC);
+  source.categorical("COLOR");
+  source.categorical("REGION");
+  for (int i = 0; i < 10; ++i) source.addRecord({"30", "1000", "2", "r", "north"});
+  std::uintmax_t bytes = 0;
+  {
+    short rc = 0;
+    KROSSegmentationModel model(rc, KRO_USE_TRAINING);
+    model.sourceInput = &source;
+    model.dataInput = &source;
+    model.activeFieldNames = namesOf({"AGE", "COLOR"});
+    model.supplementaryFieldNames = namesOf({});
+    model.outputFieldNames = namesOf(outputNames);
+    model.retrieveFields();
+    EXPECT_EQ(model.initLookAsideBuffer(), 0);
+    EXPECT_EQ(model.dataInput->open(), 0);
+    while (model.dataInput->getNextRecord()) {
+    }
+    EXPECT_EQ(model.dataInput->rewind(), 0);  // the first pass's records are written
+    const char* file = model.lookAsideBuffer->inputBuffer.fileName;
+    EXPECT_NE(file, nullptr);
+    if (file != nullptr) bytes = std::filesystem::file_size(file);
+    model.dataInput->close();
+  }
+  KROMiningParameters::pcvWorkingDirectory = nullptr;
+  return bytes;
+}
+
+TEST(KROSSegmentationModelMining, LookAsideBufferKeepsTheNumericOutputFields) {
+  const std::uintmax_t plain = bufferBytes({});
+  EXPECT_GT(plain, 0u);
+  EXPECT_EQ(bufferBytes({"INCOME"}), plain + 10 * 8);  // a numeric field outside the model
+  EXPECT_EQ(bufferBytes({"KIDS", "INCOME"}), plain + 2 * 10 * 8);
+  EXPECT_EQ(bufferBytes({"AGE", "COLOR"}), plain);   // model fields, not twice
+  EXPECT_EQ(bufferBytes({"REGION", "INCOME"}), plain);  // after a foreign categorical one
+  EXPECT_EQ(bufferBytes({"NOSUCH", "INCOME"}), plain + 10 * 8);
 }
 
 }  // namespace
