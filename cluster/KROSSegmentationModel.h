@@ -197,6 +197,13 @@ class KROSSegmentationModel {
   short processMiningRecord(long pass, int& created);
   // The steps of the mining-run constructor; its code.
   short setUpMiningRun();
+  // Its last steps, from the working tables on, after rc so far.
+  short finishMiningSetUp(short rc);
+  // The input result file of a mining run: its clustering result (the
+  // caller owns it), the outlier treatment by its version (3149 up to
+  // 6.1), and the data input's statistics fields prepared against it. A
+  // file that does not load, or holds no clustering result: 3112 and -2.
+  short readMiningResultStatistics(KRODClusteringResult*& result);
   void writeParToTrace() {}
   void writeParToExc() {}
 

@@ -22,6 +22,7 @@
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/foundation/kroStringUtil.h"
+#include "libdatacore/results/KRODBasicDescrStatsResult.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "statistic/KROBStatisticModel.h"
 
@@ -182,8 +183,31 @@ short KROSSegmentationModel::setUpMiningRun() {
   rc = KROMsg::combineRc(rc, opened);
 
   if (inputFileName != nullptr) {
-    // Reading a stored model into a mining run is not set up here yet.
-    return msg->iexception(-2, KRO_COMP_KERNEL, 3112);
+    statusPhase = 3055;
+    statusIteration = 1;
+    KROMsg::updateStatusPhase(3055, 1, 0.0);
+    KRODClusteringResult* read = nullptr;
+    const short got = readMiningResultStatistics(read);
+    if (got < 0) return got;
+    // The fields hold copies of the result's statistics now; the segments
+    // take copies of its clusters' statistics.
+    std::unique_ptr<KRODClusteringResult> result(read);
+    rc = KROMsg::combineRc(rc, got);
+    dataInput = lookAsideBuffer != nullptr ? lookAsideBuffer : sourceInput;
+    retrieveFields();
+    rc = KROMsg::combineRc(rc, buildDistanceUnitArrays(activeFieldNames, distanceUnitParameters));
+    if (useMode == KRO_USE_APPLICATION) {
+      calculateSimilarityMatrices();
+      const short mapped = doValueMapping(KROClusPredParameters::pcvActiveFields);
+      if (mapped < 0) return mapped;
+      rc = KROMsg::combineRc(rc, mapped);
+      if (valueWeighting == 1) calculateValueWeights();
+      const short built = buildSegments(result.get());
+      if (built < 0) return built;
+      rc = KROMsg::combineRc(rc, built);
+      maxNumberOfClusters = elements(segments);
+    }
+    return finishMiningSetUp(rc);
   }
 
   statusPhase = 3051;
@@ -215,6 +239,10 @@ short KROSSegmentationModel::setUpMiningRun() {
     rc = KROMsg::combineRc(rc, pass);
   }
 
+  return finishMiningSetUp(rc);
+}
+
+short KROSSegmentationModel::finishMiningSetUp(short rc) {
   if (useMode == KRO_USE_TRAINING) {
     calculateSimilarityMatrices();
     const short mapped = doValueMapping(KROClusPredParameters::pcvActiveFields);
@@ -237,4 +265,41 @@ short KROSSegmentationModel::setUpMiningRun() {
     rc = KROMsg::combineRc(rc, updatable);
   }
   return rc;
+}
+
+short KROSSegmentationModel::readMiningResultStatistics(KRODClusteringResult*& result) {
+  KROMsg* msg = KROMsg::getInstance();
+  result = nullptr;
+  KRODBasicDescrStatsResult* loaded = nullptr;
+  KRO_ResultType type = 0;
+  short rc = KRODBasicDescrStatsResult::load(inputFileName, loaded, type);
+  std::unique_ptr<KRODBasicDescrStatsResult> owned(loaded);
+  if (rc < 0) return msg->iexception(-2, KRO_COMP_KERNEL, 3112);
+  std::unique_ptr<KRODClusteringResult> clustering;
+  if (owned != nullptr) {
+    // A result of another kind is no model to start from.
+    auto* asClustering = dynamic_cast<KRODClusteringResult*>(owned.get());
+    if (asClustering == nullptr) return msg->iexception(-2, KRO_COMP_KERNEL, 3112);
+    owned.release();
+    clustering.reset(asClustering);
+  } else {
+    short made = 0;
+    clustering = std::make_unique<KRODClusteringResult>(made, inputFileName);
+    if (made < 0) return msg->iexception(-2, KRO_COMP_KERNEL, 3112);
+    rc = KROMsg::combineRc(rc, made);
+  }
+  resultVersion = clustering->formatVersion;
+  if (resultVersion <= 6.1) {
+    outlierTreatment = KRO_OUTLIER_AS_MISSING;
+    rc = KROMsg::combineRc(rc, msg->iexception(1, KRO_COMP_KERNEL, 3149));
+  } else {
+    outlierTreatment = clustering->outlierTreatment;
+  }
+  calculateScoreBuckets();
+  std::unique_ptr<KROArray<KROField*>> inputs(
+      dataInput != nullptr ? dataInput->getFields(statisticsFieldNames) : nullptr);
+  const short checked = clustering->checkFieldsForStatistic(inputs.get());
+  if (checked < 0) return checked;
+  result = clustering.release();
+  return KROMsg::combineRc(rc, checked);
 }

@@ -13,6 +13,7 @@
 #include "cluster/KROSSegment.h"
 #include "cluster/KROSSegmentationModel.h"
 #include "libdatacore/dataaccess/KROClusPredParameters.h"
+#include "libdatacore/dataaccess/KROFlatFileOutputCursor.h"
 #include "libdatacore/dataaccess/KROClusteringParameters.h"
 #include "libdatacore/dataaccess/KRODemoClusteringParameters.h"
 #include "libdatacore/dataaccess/KROMiningParameters.h"
@@ -305,6 +306,75 @@ TEST(KROSSegmentationModelRun, TheBundledSampleMakesADocumentThatScores) {
   }
   delete result;
   messages.take();
+}
+
+// Application of a stored legacy model to a record source: the input
+// result gives one segment per application cluster.
+TEST(KROSSegmentationModelRun, ApplicationStartsFromTheInputResult) {
+  KROTestMessages messages;
+  Parameters p({{"2", "50", "red", "north"}});
+  delete KROMiningParameters::pcvDataSourceInput;
+  auto* source = new KROTestSource("HOUSES");
+  KRONumericField* rooms = source->numeric("ROOMS", KRO_FIELD_DISCRETE_NUMERIC);
+  KRONumericField* income = source->numeric("INCOME");
+  KROCategoricalField* color = source->categorical("COLOR");
+  KROCategoricalField* region = source->categorical("REGION");
+  source->addRecord({"2", "50", "red", "north"});
+  KROMiningParameters::pcvDataSourceInput = source;
+  KROClusPredParameters::cvUseMode = 2;
+  KROMiningParameters::reinit(KROClusPredParameters::pcvActiveFields);
+  KROClusPredParameters::pcvActiveFields = namesOf({"ROOMS", "COLOR", "REGION", "INCOME"});
+  delete KROMiningParameters::pcvStatisticsFields;
+  KROMiningParameters::pcvStatisticsFields = new KROArray<char*>(nullptr, 2);
+  for (long i = 0; i < 4; ++i)
+    KROMiningParameters::pcvStatisticsFields->addAsLast(KROClusPredParameters::pcvActiveFields->get(i));
+  KROClusPredParameters::pcvOutputFields = namesOf({"COLOR"});
+  KROClusteringParameters::pcvClusterOutputField = kroNewStr("CLUSTER");
+  KROClusteringParameters::pcvInputResultFile = kroNewStr(KRO_TEST_SAMPLES_DIR "/households.res");
+  std::istringstream none;
+  short crc = 0;
+  const std::string out = p.dir.path() + "/scored.txt";
+  KROMiningParameters::pcvOutputCursor = new KROFlatFileOutputCursor(crc, nullptr, none, "OUT", out.c_str());
+  ASSERT_EQ(crc, 0);
+  short rc = -9;
+  {
+    KROSSegmentationModel model(rc);
+    ASSERT_GE(rc, 0) << messages.take();
+    EXPECT_EQ(model.scoringMode, 1);
+    ASSERT_EQ(model.segments->numberOfElements(), 3);
+    EXPECT_EQ(model.maxNumberOfClusters, 3);
+    EXPECT_EQ(model.segments->get(0)->memberCount, 6);  // the first cluster's frequency
+    ASSERT_EQ(model.outputFields->numberOfElements(), 2);
+    rooms->value = 2.0;
+    rooms->valid = 1;
+    income->value = 50.0;
+    income->valid = 1;
+    color->setValue("red");
+    region->setValue("north");
+    int created = 0;
+    EXPECT_EQ(model.processOneRecord(model.segments, 1, created), 0);
+    EXPECT_GE(model.best.id, 0);
+    model.dataInput->close();
+  }
+  messages.take();
+}
+
+TEST(KROSSegmentationModelRun, AnInputResultThatIsNoClusteringModel) {
+  KROTestMessages messages;
+  Parameters p({{"r", "S"}, {"g", "L"}});
+  const std::string file = p.dir.path() + "/prediction.res";
+  std::ofstream(file) << "KRO-RESULT-TYPE       16\nKRO-DATA-SAMPLE-OFFSET-BASE 0\n"
+                         "KRO-DATA-SAMPLE-OFFSETS 0\nKRO-PREDICTION-RESULTS 6.1\nnot a section\n";
+  for (const std::string& input : {file, p.dir.path() + "/missing.res"}) {
+    KROMiningParameters::reinit(KROClusteringParameters::pcvInputResultFile);
+    KROClusteringParameters::pcvInputResultFile = kroNewStr(input.c_str());
+    short rc = 0;
+    { KROSSegmentationModel model(rc); }
+    EXPECT_EQ(rc, -2) << input;
+    const std::vector<long> numbers = KROTestMessages::numbers(messages.take());
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.back(), 3112) << input;
+  }
 }
 
 }  // namespace
