@@ -603,14 +603,19 @@ short KROSSegmentationModel::processMiningRecord(long pass, int& created) {
     if (!leaves && previous == best.id) nothingMoves = true;
   }
   if (!nothingMoves) {
-    KROArray<KRONumericField*> none(nullptr, 2);
-    KROArray<KROCategoricalField*> noCategorical(nullptr, 2);
-    KROArray<KRONumericField*>& cont = activeContFields ? *activeContFields : none;
-    KROArray<KRONumericField*>& disc = activeDiscNumFields ? *activeDiscNumFields : none;
-    KROArray<KROCategoricalField*>& cat = activeCatFields ? *activeCatFields : noCategorical;
-    KROArray<KRONumericField*>& sCont = supplContFields ? *supplContFields : none;
-    KROArray<KRONumericField*>& sDisc = supplDiscNumFields ? *supplDiscNumFields : none;
-    KROArray<KROCategoricalField*>& sCat = supplCatFields ? *supplCatFields : noCategorical;
+    // Field arrays a model lacks are made once, empty: moving a record
+    // allocates nothing.
+    for (KROArray<KRONumericField*>** a :
+         {&activeContFields, &activeDiscNumFields, &supplContFields, &supplDiscNumFields})
+      if (*a == nullptr) *a = new KROArray<KRONumericField*>(nullptr, 2);
+    for (KROArray<KROCategoricalField*>** a : {&activeCatFields, &supplCatFields})
+      if (*a == nullptr) *a = new KROArray<KROCategoricalField*>(nullptr, 2);
+    KROArray<KRONumericField*>& cont = *activeContFields;
+    KROArray<KRONumericField*>& disc = *activeDiscNumFields;
+    KROArray<KROCategoricalField*>& cat = *activeCatFields;
+    KROArray<KRONumericField*>& sCont = *supplContFields;
+    KROArray<KRONumericField*>& sDisc = *supplDiscNumFields;
+    KROArray<KROCategoricalField*>& sCat = *supplCatFields;
     const bool joins = created == 0 && !joinsNone && best.id >= 0;
     // Both lists are kept parallel; an index one of them lacks moves
     // nothing.
