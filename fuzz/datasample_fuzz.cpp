@@ -10,7 +10,8 @@
 // Checked beyond "no crash, no leak": the numeric locale is "C" after a
 // read that got past a section's version; on success every sample has its
 // reader; its table comes as two matrices with a row per record, as many
-// rows in each, a column per field of its kind, and the same table again
+// rows in each, a column per field of its kind (no matrix for a sample
+// without fields), and the same table again
 // when read a second time; the title is formatted.
 //
 // Seeds: fuzz/seeds/datasample_fuzz/*.res
@@ -57,7 +58,8 @@ bool table(KRODDataSample& s, std::string& out) {
   const long nn = num != nullptr ? num->numberOfElements() : 0;
   KRO_FUZZ_CHECK((texts != nullptr) == (nc > 0));
   KRO_FUZZ_CHECK((reals != nullptr) == (nn > 0));
-  KRO_FUZZ_CHECK(texts != nullptr || reals != nullptr);
+  // A sample without fields gives no matrix at all.
+  if (texts == nullptr && reals == nullptr) return true;
   const long rows = texts != nullptr ? texts->getNbRows() : reals->getNbRows();
   KRO_FUZZ_CHECK(rows > 0);
   if (texts != nullptr) KRO_FUZZ_CHECK(texts->getNbRows() == rows && texts->getNbColumns() == nc);
