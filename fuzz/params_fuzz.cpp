@@ -16,10 +16,13 @@
 // are looked for in the same directory. The mappings an input registers
 // are deleted after it, and every setting is reset.
 //
+// The seeds in fuzz/seeds/params_fuzz/ are bundled files that need a
+// registered mapping, with that mapping in their common section.
+//
 // Checked beyond "no crash, no leak": the code is at most 1; a reading that
 // succeeds has a settings name, and its listing can be written.
 //
-// Seeds: tests/data/dataaccess/params/*.par tests/data/dataaccess/*.par
+// Seeds: tests/data/dataaccess/params/*.par tests/data/dataaccess/*.par fuzz/seeds/params_fuzz/*.par
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
