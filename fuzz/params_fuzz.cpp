@@ -20,7 +20,9 @@
 // registered mapping, with that mapping in their common section.
 //
 // Checked beyond "no crash, no leak": the code is at most 1; a reading that
-// succeeds has a settings name, and its listing can be written.
+// succeeds has a settings name; after the resets a second reading of the
+// same text gives the same code and the same listing (what one reading
+// leaves behind does not change the next).
 //
 // Seeds: tests/data/dataaccess/params/*.par tests/data/dataaccess/*.par fuzz/seeds/params_fuzz/*.par
 #include <dirent.h>
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,17 +168,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  for (char& c : text) {
-    if (c == '/') c = '_';
-  }
-  const std::string algorithm = algorithmOf(text);
-  const Entry* entry = nullptr;
-  for (const Entry& e : kEntries) {
-    if (algorithm == e.algorithm) entry = &e;
-  }
+namespace {
 
+// One reading of the text in the temporary directory, then its listing
+// (when it succeeds) and the resets; the code.
+short reading(const std::string& text, const Entry* entry, const std::string& algorithm,
+              int noInit, std::string& listing) {
   KRO_FUZZ_CHECK(chdir(gDir.c_str()) == 0);
   KROBuffer::cvTokenInAuxBuffer = 0;
   short rc = 9;
@@ -191,16 +189,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rc = entry->read(2, argv, "00/11/22 06:02:15");
   } else {
     std::istringstream in(text);
-    rc = KROMiningParameters::readParameterFile(in, algorithm.c_str(), static_cast<int>(size & 1));
+    rc = KROMiningParameters::readParameterFile(in, algorithm.c_str(), noInit);
   }
   KRO_FUZZ_CHECK(rc <= 1);
+  listing.clear();
   if (rc >= 0) {
     KRO_FUZZ_CHECK(KROMiningParameters::pcvSettingsName != nullptr);
+    std::ostringstream shown;
+    std::streambuf* const old = std::cout.rdbuf(shown.rdbuf());
     if (entry != nullptr) {
       entry->show();
     } else {
       KROMiningParameters::show();
     }
+    std::cout.rdbuf(old);
+    listing = shown.str();
   }
 
   KROBuffer::cvTokenInAuxBuffer = 0;
@@ -212,5 +215,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::setlocale(LC_NUMERIC, "C");
   emptyDirectory();
   KRO_FUZZ_CHECK(fchdir(gHome) == 0);
+  return rc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  for (char& c : text) {
+    if (c == '/') c = '_';
+  }
+  const std::string algorithm = algorithmOf(text);
+  const Entry* entry = nullptr;
+  for (const Entry& e : kEntries) {
+    if (algorithm == e.algorithm) entry = &e;
+  }
+  const int noInit = static_cast<int>(size & 1);
+  std::string first;
+  std::string second;
+  const short rc = reading(text, entry, algorithm, noInit, first);
+  KRO_FUZZ_CHECK(reading(text, entry, algorithm, noInit, second) == rc);
+  if (first != second) {
+    std::fprintf(stderr, "listing:\n%s\nafter the resets and a second reading:\n%s\n",
+                 first.c_str(), second.c_str());
+  }
+  KRO_FUZZ_CHECK(first == second);
   return 0;
 }
