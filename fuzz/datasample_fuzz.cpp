@@ -12,7 +12,8 @@
 // reader; its table comes as two matrices with a row per record, as many
 // rows in each, a column per field of its kind (no matrix for a sample
 // without fields), and the same table again
-// when read a second time; the title is formatted.
+// when read a second time; the title is formatted. The table is not read
+// for records longer than 1 MB (see kLongestRecord).
 //
 // Seeds: fuzz/seeds/datasample_fuzz/*.res
 #include <unistd.h>
@@ -28,12 +29,18 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "libdatacore/dataaccess/KROFlatFileDataCursor.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/results/KRODDataSample.h"
 
 namespace {
+
+// The cursor blanks a buffer of the record length the description gives
+// before it reads a record, so a short text can make it fill gigabytes;
+// the tables of such samples are not read.
+const long kLongestRecord = 1L << 20;
 
 std::string gDir;
 std::string gFile;
@@ -111,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (long i = 0; i < samples.numberOfElements(); ++i) {
     KRODDataSample* s = samples.get(i);
     KRO_FUZZ_CHECK(s->readerCursor != nullptr);
+    if (s->readerCursor->recordLength > kLongestRecord) continue;
     std::string first;
     std::string second;
     const bool got = table(*s, first);
