@@ -141,7 +141,8 @@ KROSSegmentationModel::KROSSegmentationModel(short& rc, KRO_UseMode useMode_)
       clusterIdField(nullptr),
       updatableFields(nullptr),
       ownsExportResult(1),
-      startScore(0.0) {
+      startScore(0.0),
+      outputOpened(0) {
   segments = new KROArray<KROSSegment*>(nullptr, 100);
   supplContFields = new KROArray<KRONumericField*>(nullptr, 2);
   supplDiscNumFields = new KROArray<KRONumericField*>(nullptr, 2);

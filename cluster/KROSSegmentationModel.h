@@ -204,6 +204,23 @@ class KROSSegmentationModel {
   // 6.1), and the data input's statistics fields prepared against it. A
   // file that does not load, or holds no clustering result: 3112 and -2.
   short readMiningResultStatistics(KRODClusteringResult*& result);
+  // Rewinds dataInput and makes segment 0 of its first record (which joins
+  // it); in scoring mode 2 the record's index 0 is written back. No record:
+  // 3101, 3102 or 3103 by the input's state (end of data, error, closed)
+  // and -2.
+  short buildFirstSegment();
+  // Segment 0 made from the statistics of all fields; the segment's code.
+  short buildGlobalSegment();
+  // Sets the five output fields from the two slots (score b / (2b - a) and
+  // the segment index, or -1.0 and a blank when 2b - a is not above 0;
+  // confidence as scoring gives it, else -1.0) and writes the record, the
+  // output cursor opened the first time. 3144 and -2 when it cannot be
+  // written.
+  short writeOutputFields();
+  // Per active categorical and discrete numeric field message 3119 (its
+  // records without a value); per continuous field 3120 (without a value,
+  // and with a value outside the regular buckets).
+  void printMissingValueStatistic();
   void writeParToTrace() {}
   void writeParToExc() {}
 
@@ -495,6 +512,8 @@ class KROSSegmentationModel {
   int ownsExportResult;
   // 0.5 times the number of active fields, worked out at the first record.
   double startScore;
+  // 1 once writeOutputFields has opened the output cursor.
+  int outputOpened;
 };
 
 #endif  // KRO_CLUSTER_KROSSEGMENTATIONMODEL_H

@@ -656,3 +656,106 @@ short KROSSegmentationModel::processMiningRecord(long pass, int& created) {
   }
   return rc;
 }
+
+// ---- Members no step of the run calls ----------------------------------
+
+short KROSSegmentationModel::buildFirstSegment() {
+  KROMsg* msg = KROMsg::getInstance();
+  if (dataInput == nullptr) return msg->iexception(-2, KRO_COMP_KERNEL, 3102);
+  dataInput->rewind();
+  if (!dataInput->getNextRecord()) {
+    const int state = dataInput->getState();
+    const long number = state == 1 ? 3101 : state == 3 ? 3103 : 3102;
+    return msg->iexception(-2, KRO_COMP_KERNEL, number);
+  }
+  for (KROArray<KRONumericField*>** a :
+       {&activeContFields, &activeDiscNumFields, &supplContFields, &supplDiscNumFields})
+    if (*a == nullptr) *a = new KROArray<KRONumericField*>(nullptr, 2);
+  for (KROArray<KROCategoricalField*>** a : {&activeCatFields, &supplCatFields})
+    if (*a == nullptr) *a = new KROArray<KROCategoricalField*>(nullptr, 2);
+  if (segments == nullptr) segments = new KROArray<KROSSegment*>(nullptr, 2);
+  short rc = 0;
+  auto segment = std::make_unique<KROSSegment>(
+      rc, *activeContFields, *activeDiscNumFields, *activeCatFields, *supplContFields,
+      *supplDiscNumFields, *supplCatFields, contDistanceUnits, discDistanceUnits, this);
+  rc = segment->addMember(*activeContFields, *activeDiscNumFields, *activeCatFields,
+                          *supplContFields, *supplDiscNumFields, *supplCatFields);
+  segments->grow(1);
+  segments->addAtPosition(0, segment.release());
+  if (scoringMode == 2 && clusterIdField != nullptr) {
+    clusterIdField->value = 0.0;
+    clusterIdField->valid = 1;
+    if (lookAsideBuffer != nullptr) rc = lookAsideBuffer->writeRecordToUpdatableBuffer();
+  }
+  return rc;
+}
+
+short KROSSegmentationModel::buildGlobalSegment() {
+  constructArraysOfStatistics();
+  KROArray<KRONumericField*> none(nullptr, 2);
+  short rc = 0;
+  auto segment = std::make_unique<KROSSegment>(
+      rc, *activeContStatistics, *activeDiscNumStatistics, *activeCatStatistics,
+      *supplContStatistics, *supplDiscNumStatistics, *supplCatStatistics,
+      activeDiscNumFields ? *activeDiscNumFields : none,
+      supplDiscNumFields ? *supplDiscNumFields : none, contDistanceUnits, discDistanceUnits, this);
+  if (segments == nullptr) segments = new KROArray<KROSSegment*>(nullptr, 2);
+  segments->grow(1);
+  segments->addAtPosition(0, segment.release());
+  return rc;
+}
+
+short KROSSegmentationModel::writeOutputFields() {
+  KROMsg* msg = KROMsg::getInstance();
+  if (outputCursor == nullptr) return msg->iexception(-2, KRO_COMP_KERNEL, 3144);
+  if (!outputOpened) {
+    outputOpened = 1;
+    const short opened = outputCursor->open(dataInput != nullptr ? dataInput->getInputSize() : 0);
+    if (opened < 0) return msg->iexception(-2, KRO_COMP_KERNEL, 3144);
+  }
+  auto setNumber = [](KRONumericField* field, double v) {
+    if (field == nullptr) return;
+    field->value = v;
+    field->valid = 1;
+  };
+  const double d1 = 2.0 * best.b - best.a;
+  const double d2 = 2.0 * second.b - second.a;
+  const bool valid1 = d1 > 0.0, valid2 = d2 > 0.0;
+  setNumber(scoreField, valid1 ? best.b / d1 : -1.0);
+  setNumber(secondScoreField, valid2 ? second.b / d2 : -1.0);
+  const std::string id1 = valid1 ? std::to_string(static_cast<int>(best.id)) : " ";
+  const std::string id2 = valid2 ? std::to_string(static_cast<int>(second.id)) : " ";
+  if (clusterField != nullptr) clusterField->setValue(id1.c_str());
+  if (secondClusterField != nullptr) secondClusterField->setValue(id2.c_str());
+  setNumber(confidenceField,
+            valid1 && valid2 ? ((best.a / d1 - second.a / d2) + 1.0) * 0.5 : -1.0);
+  if (outputCursor->putRecord2() < 0) return msg->iexception(-2, KRO_COMP_KERNEL, 3144);
+  return 0;
+}
+
+void KROSSegmentationModel::printMissingValueStatistic() {
+  KROMsg* msg = KROMsg::getInstance();
+  auto discrete = [&](const KROField* field) {
+    if (field == nullptr) return;
+    const KRODiscreteStatistics* s = field->discreteStatistics;
+    const long counted = s != nullptr ? s->getSumOfFrequencies() : 0;
+    const std::string missing = std::to_string(totalRecordCount - counted);
+    msg->iexception(0, KRO_COMP_KERNEL, 3119, shown(field->name), missing.c_str());
+  };
+  for (long i = 0; i < elements(activeCatFields); ++i) discrete(activeCatFields->get(i));
+  for (long i = 0; i < elements(activeDiscNumFields); ++i) discrete(activeDiscNumFields->get(i));
+  for (long i = 0; i < elements(activeContFields); ++i) {
+    const KRONumericField* field = activeContFields->get(i);
+    if (field == nullptr) continue;
+    const KROContinuousStatistics* s = field->continuousStatistics;
+    long valid = 0, inBuckets = 0;
+    if (s != nullptr) {
+      valid = s->nbValidValues;
+      for (long b = 1; b <= s->nbBuckets; ++b) inBuckets += s->getFrequency(b);
+    }
+    const std::string missing = std::to_string(totalRecordCount - valid);
+    const std::string outside = std::to_string(valid - inBuckets);
+    msg->iexception(0, KRO_COMP_KERNEL, 3120, shown(field->name), missing.c_str(),
+                    outside.c_str());
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/KROTriangularMatrix.h"
 #include "cluster/kroGaussSimilarity.h"
+#include "libdatacore/dataaccess/KROFlatFileOutputCursor.h"
 #include "libdatacore/dataaccess/KROInStatisticsFilter.h"
 #include "libdatacore/dataaccess/KROLookasideBuffer.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
@@ -528,6 +530,63 @@ TEST(KROSSegmentationModelMining, LookAsideBufferKeepsTheNumericOutputFields) {
   EXPECT_EQ(bufferBytes({"AGE", "COLOR"}), plain);   // model fields, not twice
   EXPECT_EQ(bufferBytes({"REGION", "INCOME"}), plain);  // after a foreign categorical one
   EXPECT_EQ(bufferBytes({"NOSUCH", "INCOME"}), plain + 10 * 8);
+}
+
+TEST(KROSSegmentationModelMining, FirstSegmentFromTheFirstRecord) {
+  KROTestMessages messages;
+  {
+    MiningRun run(3, {{"r", "S"}, {"g", "L"}});
+    EXPECT_EQ(run.model.buildFirstSegment(), 0);
+    ASSERT_EQ(run.model.segments->numberOfElements(), 1);
+    EXPECT_EQ(run.model.segments->get(0)->memberCount, 1);
+    EXPECT_EQ(run.model.clusterIdField->value, 0.0);
+  }
+  {
+    MiningRun run(3, {});
+    EXPECT_EQ(run.model.buildFirstSegment(), -2);
+    EXPECT_EQ(run.model.segments->numberOfElements(), 0);
+  }
+  EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{3101});
+}
+
+TEST(KROSSegmentationModelMining, OutputFieldsFromTheTwoSlots) {
+  KROTestMessages messages;
+  KROTestTempDir dir("kroout");
+  MiningRun run(3, {{"r", "S"}, {nullptr, "L"}});
+  KROSSegmentationModel& m = run.model;
+  std::istringstream none;
+  short rc = 0;
+  const std::string file = dir.path() + "/out.txt";
+  KROFlatFileOutputCursor cursor(rc, nullptr, none, "OUT", file.c_str());
+  ASSERT_EQ(rc, 0);
+  m.outputCursor = &cursor;
+  m.outputFieldNames = namesOf({"COLOR"});
+  ASSERT_EQ(m.initOutputFields("SCORE", "CLUSTER", "SCORE2", "CLUSTER2", "CONF"), 0);
+  ASSERT_EQ(m.outputFields->numberOfElements(), 6);
+  EXPECT_STREQ(cursor.clusterFieldName, "CLUSTER");
+  EXPECT_STREQ(cursor.confidenceFieldName, "CONF");
+  m.best = KROSScoreSlot{1.0, 1.0, 3};
+  m.second = KROSScoreSlot{0.5, 0.5, 1};
+  EXPECT_EQ(m.writeOutputFields(), 0);
+  EXPECT_EQ(m.scoreField->value, 1.0);
+  EXPECT_STREQ(m.clusterField->getStringValue(), "3");
+  EXPECT_EQ(m.secondScoreField->value, 1.0);
+  EXPECT_STREQ(m.secondClusterField->getStringValue(), "1");
+  EXPECT_EQ(m.confidenceField->value, 0.5);
+  m.second = KROSScoreSlot{0.0, 0.0, -1};  // 2b - a = 0: not valid
+  EXPECT_EQ(m.writeOutputFields(), 0);
+  EXPECT_EQ(m.secondScoreField->value, -1.0);
+  EXPECT_EQ(m.confidenceField->value, -1.0);
+  EXPECT_EQ(cursor.getRecordsWritten(), 2);
+  EXPECT_EQ(cursor.close(), 0);
+  m.outputCursor = nullptr;
+
+  // Records without a value: one of COLOR, none of SIZE.
+  run.pass(1);
+  m.totalRecordCount = 2;
+  m.printMissingValueStatistic();
+  const std::string text = messages.take();
+  EXPECT_EQ(KROTestMessages::numbers(text), (std::vector<long>{3119, 3119})) << text;
 }
 
 }  // namespace
