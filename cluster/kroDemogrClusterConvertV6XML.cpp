@@ -1,11 +1,10 @@
 #include <sys/stat.h>
 
-#include <exception>
 #include <memory>
-#include <string>
 
 #include "cluster/KROSSegmentationModel.h"
 #include "cluster/kroDemogrCluster.h"
+#include "cluster/kroEntryPoint.h"
 #include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 
@@ -43,17 +42,6 @@ short convert(const char* inputFile, const char* outputFile,
 
 }  // namespace
 
-// An exception that ended the conversion, reported as an error with its
-// text; reporting may itself run out of memory.
-static short reportException(const char* what) {
-  try {
-    const std::string text = std::string("kroDemogrClusterConvertV6XML: ") + what;
-    return KROMsg::getInstance()->iexception(-3, KRO_COMP_KERNEL, 2099, text.c_str());
-  } catch (...) {
-    return -3;
-  }
-}
-
 // No exception leaves the exported function: its callers may be C code.
 extern "C" short kroDemogrClusterConvertV6XML(const char* inputFile, const char* outputFile) {
   std::unique_ptr<KROSSegmentationModel> model;
@@ -61,12 +49,8 @@ extern "C" short kroDemogrClusterConvertV6XML(const char* inputFile, const char*
   short rc;
   try {
     rc = convert(inputFile, outputFile, model, result);
-  } catch (const KROMemoryException&) {
-    rc = -3;  // the out-of-memory handler has reported 1003
-  } catch (const std::exception& e) {
-    rc = reportException(e.what());
   } catch (...) {
-    rc = reportException("unknown exception");
+    rc = kroReportEntryException("kroDemogrClusterConvertV6XML");
   }
   // The result goes first, then the model, which refers to its fields.
   // Releasing allocates nothing.
