@@ -29,6 +29,10 @@ echo "== /opt/Velquist/bin/segconv samples/households.res $model_out"
 echo "== exit code 0; the document:"
 cat "$model_out"
 
+rows=samples/households.rows
+echo "== $BUILD_DIR/cluster/clusterscore $model_out $rows"
+"$BUILD_DIR/cluster/clusterscore" "$model_out" "$rows"
+
 # The parameter file names its outputs under build/.
 mkdir -p build
 echo "== $BUILD_DIR/statistic/statpass samples/statpass/statpass.par"

@@ -263,7 +263,7 @@ static void badRows(const char* twoFieldsPath) {
       continue;
     }
     a = (KROModelAssignedCluster*)&kept; /* a preset pointer */
-    takeLog();
+    free(takeLog());
     rc = fetchFn(h, cases[i].row, &a);
     log = takeLog();
     CHECK(rc == cases[i].rc, "%s: rc %d", cases[i].what, rc);
@@ -324,7 +324,7 @@ static void badCalls(const char* twoFieldsPath) {
   /* Documents the reader refuses: negative code, *handle as it was. */
   for (i = 0; i < sizeof documents / sizeof documents[0]; ++i) {
     out = preset;
-    takeLog();
+    free(takeLog());
     rc = openText(documents[i].text != NULL ? documents[i].text : noClusters, &out);
     log = takeLog();
     CHECK(rc < 0, "%s: rc %d", documents[i].what, rc);
@@ -378,6 +378,7 @@ int main(int argc, char** argv) {
   char twoPath[4096], mixedPath[4096], converted[4096], logFile[4096];
   int fd;
   const char* comma = NULL;
+  char commaName[64];
   int pass;
 
   if (argc != 5) {
@@ -419,7 +420,8 @@ int main(int argc, char** argv) {
 
   /* Scores must not depend on the caller's numeric locale. */
   if (setlocale(LC_NUMERIC, "de_DE.UTF-8") != NULL || setlocale(LC_NUMERIC, "de_DE.utf8") != NULL)
-    comma = setlocale(LC_NUMERIC, NULL);
+    comma = strncpy(commaName, setlocale(LC_NUMERIC, NULL), sizeof commaName - 1);
+  commaName[sizeof commaName - 1] = '\0';
   for (pass = 0; pass < (comma != NULL ? 2 : 1); ++pass) {
     const char* what = pass == 0 ? "C locale" : "decimal comma";
     setlocale(LC_NUMERIC, pass == 0 ? "C" : comma);

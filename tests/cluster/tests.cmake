@@ -47,3 +47,12 @@ add_test(NAME SegconvDlopen.ExportsThePlainNames
   COMMAND sh -c "nm -D --defined-only \"$1\" | awk '{print $3}' > \"$2\" && for f in kroDemogrClusterConvertV6XML kroDemogrClusterApply_openL kroDemogrClusterApply_fetch kroDemogrClusterApply_close; do grep -qx \"$f\" \"$2\" || { echo \"$f is not exported\"; exit 1; }; done"
           sh $<TARGET_FILE:segconv_lib> ${CMAKE_CURRENT_BINARY_DIR}/segconv_exports.txt)
 set_tests_properties(SegconvDlopen.ExportsThePlainNames PROPERTIES LABELS unit)
+
+# The sample caller scores the bundled rows against the converted sample.
+add_test(NAME SegconvSample.ScoresTheBundledRows
+  COMMAND sh -c "\"$1\" \"$2\" \"$4/sample_households.xml\" && \"$3\" \"$4/sample_households.xml\" \"$5\" > \"$4/sample_scores.txt\" && cmp \"$4/sample_scores.txt\" \"$6\""
+          sh $<TARGET_FILE:segconv> ${CMAKE_SOURCE_DIR}/samples/households.res
+          $<TARGET_FILE:clusterscore> ${CMAKE_CURRENT_BINARY_DIR}
+          ${CMAKE_SOURCE_DIR}/samples/households.rows
+          ${CMAKE_SOURCE_DIR}/tests/data/cluster/households_rows.txt)
+set_tests_properties(SegconvSample.ScoresTheBundledRows PROPERTIES LABELS unit)
