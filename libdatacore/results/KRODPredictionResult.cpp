@@ -59,6 +59,14 @@ bool takeLineEnd(std::istream& in) {
 }
 
 // The rest of the line, trimmed; null for an empty rest.
+// A name written as the rest of a line must hold no line feed and must not
+// end with a CR, which the reader takes for part of a CR LF line end.
+bool losesItsLine(const char* s) {
+  if (s == nullptr) return false;
+  const size_t n = std::strlen(s);
+  return std::memchr(s, '\n', n) != nullptr || (n > 0 && s[n - 1] == '\r');
+}
+
 char* readNameLine(std::istream& in) {
   char* line = nullptr;
   kroReadResultLine(in, line, 1);
@@ -196,6 +204,12 @@ short KRODPredictionResult::saveResultsV6(std::ostream& out) const {
   if (out.fail()) return report(-2, 2023, orEmpty(resultFileName));
   // Always the layout of 6.1, with its outlier-treatment line, also for a
   // result read from an older section.
+  if (losesItsLine(predictedFieldName)) return exceptionMessageNL(predictedFieldName);
+  for (long i = 0; i < countOf(partitions); ++i) {
+    const auto* region = dynamic_cast<const KRODRegion*>(partitions->get(i));
+    if (region != nullptr && losesItsLine(region->parentName))
+      return exceptionMessageNL(region->parentName);
+  }
   const short rc = saveSection(out, sectionReal, 1);
   if (rc < 0) return rc;
 

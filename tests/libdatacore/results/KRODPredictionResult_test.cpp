@@ -396,6 +396,20 @@ TEST_F(PredictionResultTest, ShortErrorLineAndCarriageReturns) {
   EXPECT_STREQ(regionAt(fromCrlf, 1)->parentName, "1");
   named.replace(named.find("8 9  price \n"), 12, "8 9 price\n");
   EXPECT_EQ(sectionOf(fromCrlf), named);
+
+  // A parent or predicted field name ending with a CR (read from "x\r\r\n")
+  // would lose it on the way back: the writer refuses it, as a line feed.
+  for (int which = 0; which < 2; ++which) {
+    std::istringstream again(crlf);
+    KRODPredictionResult r(rc, again, "x.res");
+    ASSERT_EQ(rc, 0) << msgs.take();
+    char*& name = which == 0 ? regionAt(r, 1)->parentName : r.predictedFieldName;
+    delete[] name;
+    name = kroNewStr("up\r");
+    std::ostringstream out;
+    EXPECT_EQ(r.saveResultsV6(out), -2) << which;
+    EXPECT_EQ(reported(), (Numbers{2213})) << which;
+  }
 }
 
 TEST_F(PredictionResultTest, BrokenSectionsGiveTheirCodesAndKeepTheLocale) {
