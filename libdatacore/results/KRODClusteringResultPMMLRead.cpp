@@ -208,7 +208,10 @@ short KRODClusteringResult::readClusteringFields(KRODOMDocument document) {
   KROMsg* msg = KROMsg::getInstance();
   short rc = 0;
   const DOM_NodeList elements = below(document, modelElement(document), "ClusteringField");
-  for (unsigned long e = 0; e < elements.getLength(); ++e) {
+  // The length once: a deep node list walks the whole tree for its length
+  // and starts again from the root for an index below the last one.
+  const unsigned long count = elements.getLength();
+  for (unsigned long e = 0; e < count; ++e) {
     const DOM_Element element(elements.item(e));
     char* nameText = xmlGetnewStringAttrValue(document, element, "field");
     const std::string name = nameText != nullptr ? nameText : "";
@@ -309,7 +312,10 @@ short KRODClusteringResult::readClustersXML(KRODOMDocument document) {
   KROMsg* msg = KROMsg::getInstance();
   short rc = 0;
   long made = 0;
-  for (unsigned long e = 0; e < elements.getLength(); ++e) {
+  // The length once: a deep node list walks the whole tree for its length
+  // and starts again from the root for an index below the last one.
+  const unsigned long count = elements.getLength();
+  for (unsigned long e = 0; e < count; ++e) {
     const DOM_Element element(elements.item(e));
     char* nameText = xmlGetnewStringAttrValue(document, element, "name");
     const std::string name = nameText != nullptr ? nameText : "";
