@@ -34,7 +34,12 @@ void takeNumeric(KROArray<KRONumericField*>* fields, KROArray<double>& values,
 KROSBestRecords::KROSBestRecords() : count(0) {
   for (KROSRecordBuffer*& slot : slots) slot = nullptr;
   slots[cvHead] = constructRecordBuffer(HUGE_VAL, nullptr, nullptr, nullptr);
-  slots[cvTail] = constructRecordBuffer(-HUGE_VAL, nullptr, nullptr, nullptr);
+  try {
+    slots[cvTail] = constructRecordBuffer(-HUGE_VAL, nullptr, nullptr, nullptr);
+  } catch (...) {
+    releaseRecordBuffer(slots[cvHead]);  // no destructor for a constructor that throws
+    throw;
+  }
   slots[cvHead]->next = cvTail;
   slots[cvTail]->previous = cvHead;
 }

@@ -79,6 +79,29 @@ void releaseAll(KROArray<T*>* array) {
   delete array;
 }
 
+// Releases the distribution and Condorcet arrays of a segment and nulls them
+// (the destructor, and a constructor that an exception leaves).
+void releaseArrays(KROSSegment& s) {
+  releaseAll(s.activeDiscreteNumeric);
+  releaseAll(s.activeCategorical);
+  releaseAll(s.activeContinuous);
+  releaseAll(s.supplementaryDiscreteNumeric);
+  releaseAll(s.supplementaryCategorical);
+  releaseAll(s.supplementaryContinuous);
+  delete s.categoricalCondorcet;
+  delete s.discreteNumericCondorcet;
+  delete s.continuousCondorcet;
+  s.activeDiscreteNumeric = nullptr;
+  s.activeCategorical = nullptr;
+  s.activeContinuous = nullptr;
+  s.supplementaryDiscreteNumeric = nullptr;
+  s.supplementaryCategorical = nullptr;
+  s.supplementaryContinuous = nullptr;
+  s.categoricalCondorcet = nullptr;
+  s.discreteNumericCondorcet = nullptr;
+  s.continuousCondorcet = nullptr;
+}
+
 double unitAt(const KROArray<double>* units, long i) {
   return units != nullptr ? units->get(i) : -1.0;
 }
@@ -108,6 +131,15 @@ KROSContinuousNumericDistribution* shapedAfter(short& rc, KROSSegmentationModel*
 
 void KROSSegment::makeArrays(long cat, long disc, long cont, long supplCat, long supplDisc,
                              long supplCont) {
+  activeCategorical = nullptr;
+  activeDiscreteNumeric = nullptr;
+  activeContinuous = nullptr;
+  supplementaryCategorical = nullptr;
+  supplementaryDiscreteNumeric = nullptr;
+  supplementaryContinuous = nullptr;
+  categoricalCondorcet = nullptr;
+  discreteNumericCondorcet = nullptr;
+  continuousCondorcet = nullptr;
   ++model->scoreEpoch;  // a new segment: scoring tables made before do not know it
   activeCategorical = new KROArray<KROSDiscreteNonNumericDistribution*>(nullptr, cat);
   activeDiscreteNumeric = new KROArray<KROSDiscreteNumericDistribution*>(nullptr, disc);
@@ -134,46 +166,51 @@ KROSSegment::KROSSegment(short& rc, KROArray<KRONumericField*>& cont,
       condorcetTotal(0.0),
       condorcetValue(0.0),
       model(model_) {
-  makeArrays(cat.numberOfElements(), disc.numberOfElements(), cont.numberOfElements(),
-             supplCat.numberOfElements(), supplDisc.numberOfElements(),
-             supplCont.numberOfElements());
-  KROArray<KROSContinuousNumericWeight*>* contWeights = nullptr;
-  KROArray<KROSDiscreteNumericWeight*>* discWeights = nullptr;
-  KROArray<KROSDiscreteNonNumericWeight*>* catWeights = nullptr;
-  if (model->valueWeighting == 1) model->getValueWeightings(contWeights, discWeights, catWeights);
-  short code = 0;
-  KRONumericField unnamed;  // stands in for a missing field: no cycle
+  try {
+    makeArrays(cat.numberOfElements(), disc.numberOfElements(), cont.numberOfElements(),
+               supplCat.numberOfElements(), supplDisc.numberOfElements(),
+               supplCont.numberOfElements());
+    KROArray<KROSContinuousNumericWeight*>* contWeights = nullptr;
+    KROArray<KROSDiscreteNumericWeight*>* discWeights = nullptr;
+    KROArray<KROSDiscreteNonNumericWeight*>* catWeights = nullptr;
+    if (model->valueWeighting == 1) model->getValueWeightings(contWeights, discWeights, catWeights);
+    short code = 0;
+    KRONumericField unnamed;  // stands in for a missing field: no cycle
 
-  for (long i = 0; i < cat.numberOfElements(); ++i) {
-    KROSDiscreteNonNumericWeight* w = weightAt(catWeights, i);
-    activeCategorical->addAsLast(new KROSDiscreteNonNumericDistribution(code, model, w, w ? 1 : 0));
-  }
-  for (long i = 0; i < disc.numberOfElements(); ++i) {
-    KROSDiscreteNumericWeight* w = weightAt(discWeights, i);
-    KRONumericField* field = disc.get(i);
-    activeDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
-        code, model, w, field ? *field : unnamed, unitAt(discUnits, i), w ? 1 : 0));
-  }
-  const KROContinuousStatistics noStatistics;
-  for (long i = 0; i < cont.numberOfElements(); ++i) {
-    const KRONumericField* field = cont.get(i);
-    const KROContinuousStatistics* s = field ? field->continuousStatistics : nullptr;
-    activeContinuous->addAsLast(shapedAfter(code, model, s ? *s : noStatistics,
-                                            weightAt(contWeights, i), unitAt(contUnits, i)));
-  }
-  for (long i = 0; i < supplCat.numberOfElements(); ++i)
-    supplementaryCategorical->addAsLast(
-        new KROSDiscreteNonNumericDistribution(code, model, nullptr, 0));
-  for (long i = 0; i < supplDisc.numberOfElements(); ++i) {
-    KRONumericField* field = supplDisc.get(i);
-    supplementaryDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
-        code, model, nullptr, field ? *field : unnamed, -1.0, 0));
-  }
-  for (long i = 0; i < supplCont.numberOfElements(); ++i) {
-    const KRONumericField* field = supplCont.get(i);
-    const KROContinuousStatistics* s = field ? field->continuousStatistics : nullptr;
-    supplementaryContinuous->addAsLast(
-        shapedAfter(code, model, s ? *s : noStatistics, nullptr, -1.0));
+    for (long i = 0; i < cat.numberOfElements(); ++i) {
+      KROSDiscreteNonNumericWeight* w = weightAt(catWeights, i);
+      activeCategorical->addAsLast(new KROSDiscreteNonNumericDistribution(code, model, w, w ? 1 : 0));
+    }
+    for (long i = 0; i < disc.numberOfElements(); ++i) {
+      KROSDiscreteNumericWeight* w = weightAt(discWeights, i);
+      KRONumericField* field = disc.get(i);
+      activeDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
+          code, model, w, field ? *field : unnamed, unitAt(discUnits, i), w ? 1 : 0));
+    }
+    const KROContinuousStatistics noStatistics;
+    for (long i = 0; i < cont.numberOfElements(); ++i) {
+      const KRONumericField* field = cont.get(i);
+      const KROContinuousStatistics* s = field ? field->continuousStatistics : nullptr;
+      activeContinuous->addAsLast(shapedAfter(code, model, s ? *s : noStatistics,
+                                              weightAt(contWeights, i), unitAt(contUnits, i)));
+    }
+    for (long i = 0; i < supplCat.numberOfElements(); ++i)
+      supplementaryCategorical->addAsLast(
+          new KROSDiscreteNonNumericDistribution(code, model, nullptr, 0));
+    for (long i = 0; i < supplDisc.numberOfElements(); ++i) {
+      KRONumericField* field = supplDisc.get(i);
+      supplementaryDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
+          code, model, nullptr, field ? *field : unnamed, -1.0, 0));
+    }
+    for (long i = 0; i < supplCont.numberOfElements(); ++i) {
+      const KRONumericField* field = supplCont.get(i);
+      const KROContinuousStatistics* s = field ? field->continuousStatistics : nullptr;
+      supplementaryContinuous->addAsLast(
+          shapedAfter(code, model, s ? *s : noStatistics, nullptr, -1.0));
+    }
+  } catch (...) {
+    releaseArrays(*this);  // the destructor does not run for a constructor that throws
+    throw;
   }
   rc = 0;
 }
@@ -195,68 +232,65 @@ KROSSegment::KROSSegment(short& rc, KROArray<KROContinuousStatistics*>& contStat
       condorcetTotal(0.0),
       condorcetValue(0.0),
       model(model_) {
-  makeArrays(catStats.numberOfElements(), discStats.numberOfElements(),
-             contStats.numberOfElements(), supplCatStats.numberOfElements(),
-             supplDiscStats.numberOfElements(), supplContStats.numberOfElements());
-  KROArray<KROSContinuousNumericWeight*>* contWeights = nullptr;
-  KROArray<KROSDiscreteNumericWeight*>* discWeights = nullptr;
-  KROArray<KROSDiscreteNonNumericWeight*>* catWeights = nullptr;
-  if (model->valueWeighting == 1) model->getValueWeightings(contWeights, discWeights, catWeights);
-  short code = 0;
-  KRONumericField unnamed;
-  KRODiscreteStatistics noCounts;
-  KROContinuousStatistics noHistogram;
+  try {
+    makeArrays(catStats.numberOfElements(), discStats.numberOfElements(),
+               contStats.numberOfElements(), supplCatStats.numberOfElements(),
+               supplDiscStats.numberOfElements(), supplContStats.numberOfElements());
+    KROArray<KROSContinuousNumericWeight*>* contWeights = nullptr;
+    KROArray<KROSDiscreteNumericWeight*>* discWeights = nullptr;
+    KROArray<KROSDiscreteNonNumericWeight*>* catWeights = nullptr;
+    if (model->valueWeighting == 1) model->getValueWeightings(contWeights, discWeights, catWeights);
+    short code = 0;
+    KRONumericField unnamed;
+    KRODiscreteStatistics noCounts;
+    KROContinuousStatistics noHistogram;
 
-  for (long i = 0; i < catStats.numberOfElements(); ++i) {
-    KROSDiscreteNonNumericWeight* w = weightAt(catWeights, i);
-    KRODiscreteStatistics* s = catStats.get(i);
-    activeCategorical->addAsLast(
-        new KROSDiscreteNonNumericDistribution(code, model, w, s ? *s : noCounts, w ? 1 : 0));
-  }
-  for (long i = 0; i < discStats.numberOfElements(); ++i) {
-    KROSDiscreteNumericWeight* w = weightAt(discWeights, i);
-    KRODiscreteStatistics* s = discStats.get(i);
-    KRONumericField* field = discFields.get(i);
-    activeDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
-        code, model, w, s ? *s : noCounts, field ? *field : unnamed, unitAt(discUnits, i),
-        w ? 1 : 0));
-  }
-  for (long i = 0; i < contStats.numberOfElements(); ++i) {
-    KROSContinuousNumericWeight* w = weightAt(contWeights, i);
-    KROContinuousStatistics* s = contStats.get(i);
-    activeContinuous->addAsLast(new KROSContinuousNumericDistribution(
-        code, model, w, s ? *s : noHistogram, unitAt(contUnits, i), w ? 1 : 0));
-  }
-  for (long i = 0; i < supplCatStats.numberOfElements(); ++i) {
-    KRODiscreteStatistics* s = supplCatStats.get(i);
-    supplementaryCategorical->addAsLast(
-        new KROSDiscreteNonNumericDistribution(code, model, nullptr, s ? *s : noCounts, 0));
-  }
-  for (long i = 0; i < supplDiscStats.numberOfElements(); ++i) {
-    KRODiscreteStatistics* s = supplDiscStats.get(i);
-    KRONumericField* field = supplDiscFields.get(i);
-    supplementaryDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
-        code, model, nullptr, s ? *s : noCounts, field ? *field : unnamed, -1.0, 0));
-  }
-  for (long i = 0; i < supplContStats.numberOfElements(); ++i) {
-    KROContinuousStatistics* s = supplContStats.get(i);
-    supplementaryContinuous->addAsLast(
-        new KROSContinuousNumericDistribution(code, model, nullptr, s ? *s : noHistogram, -1.0, 0));
+    for (long i = 0; i < catStats.numberOfElements(); ++i) {
+      KROSDiscreteNonNumericWeight* w = weightAt(catWeights, i);
+      KRODiscreteStatistics* s = catStats.get(i);
+      activeCategorical->addAsLast(
+          new KROSDiscreteNonNumericDistribution(code, model, w, s ? *s : noCounts, w ? 1 : 0));
+    }
+    for (long i = 0; i < discStats.numberOfElements(); ++i) {
+      KROSDiscreteNumericWeight* w = weightAt(discWeights, i);
+      KRODiscreteStatistics* s = discStats.get(i);
+      KRONumericField* field = discFields.get(i);
+      activeDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
+          code, model, w, s ? *s : noCounts, field ? *field : unnamed, unitAt(discUnits, i),
+          w ? 1 : 0));
+    }
+    for (long i = 0; i < contStats.numberOfElements(); ++i) {
+      KROSContinuousNumericWeight* w = weightAt(contWeights, i);
+      KROContinuousStatistics* s = contStats.get(i);
+      activeContinuous->addAsLast(new KROSContinuousNumericDistribution(
+          code, model, w, s ? *s : noHistogram, unitAt(contUnits, i), w ? 1 : 0));
+    }
+    for (long i = 0; i < supplCatStats.numberOfElements(); ++i) {
+      KRODiscreteStatistics* s = supplCatStats.get(i);
+      supplementaryCategorical->addAsLast(
+          new KROSDiscreteNonNumericDistribution(code, model, nullptr, s ? *s : noCounts, 0));
+    }
+    for (long i = 0; i < supplDiscStats.numberOfElements(); ++i) {
+      KRODiscreteStatistics* s = supplDiscStats.get(i);
+      KRONumericField* field = supplDiscFields.get(i);
+      supplementaryDiscreteNumeric->addAsLast(new KROSDiscreteNumericDistribution(
+          code, model, nullptr, s ? *s : noCounts, field ? *field : unnamed, -1.0, 0));
+    }
+    for (long i = 0; i < supplContStats.numberOfElements(); ++i) {
+      KROContinuousStatistics* s = supplContStats.get(i);
+      supplementaryContinuous->addAsLast(
+          new KROSContinuousNumericDistribution(code, model, nullptr, s ? *s : noHistogram, -1.0, 0));
+    }
+  } catch (...) {
+    releaseArrays(*this);  // the destructor does not run for a constructor that throws
+    throw;
   }
   rc = 0;
 }
 
 KROSSegment::~KROSSegment() {
   ++model->scoreEpoch;
-  releaseAll(activeDiscreteNumeric);
-  releaseAll(activeCategorical);
-  releaseAll(activeContinuous);
-  releaseAll(supplementaryDiscreteNumeric);
-  releaseAll(supplementaryCategorical);
-  releaseAll(supplementaryContinuous);
-  delete categoricalCondorcet;
-  delete discreteNumericCondorcet;
-  delete continuousCondorcet;
+  releaseArrays(*this);
 }
 
 namespace {

@@ -143,10 +143,19 @@ KROSSegmentationModel::KROSSegmentationModel(short& rc, KRO_UseMode useMode_)
       ownsExportResult(1),
       startScore(0.0),
       outputOpened(0) {
-  segments = new KROArray<KROSSegment*>(nullptr, 100);
-  supplContFields = new KROArray<KRONumericField*>(nullptr, 2);
-  supplDiscNumFields = new KROArray<KRONumericField*>(nullptr, 2);
-  supplCatFields = new KROArray<KROCategoricalField*>(nullptr, 2);
+  try {
+    segments = new KROArray<KROSSegment*>(nullptr, 100);
+    supplContFields = new KROArray<KRONumericField*>(nullptr, 2);
+    supplDiscNumFields = new KROArray<KRONumericField*>(nullptr, 2);
+    supplCatFields = new KROArray<KROCategoricalField*>(nullptr, 2);
+  } catch (...) {
+    // The destructor does not run for a constructor that throws.
+    delete segments;
+    delete supplContFields;
+    delete supplDiscNumFields;
+    delete supplCatFields;
+    throw;
+  }
   rc = 0;
 }
 

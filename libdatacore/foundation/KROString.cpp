@@ -173,8 +173,16 @@ void KROString::initFromUnits(const UChar* units, unsigned int n, bool swap, UCo
   if (swap) swapUnits(buf, 2 * n);
   buf[2 * n] = buf[2 * n + 1] = 0;
   unsigned int produced = 0;
-  char* local = unitsToLocal(conv, reinterpret_cast<UChar*>(buf), n, &produced);
-  rep = new KROStringRep(0u);
+  char* local = nullptr;
+  try {
+    local = unitsToLocal(conv, reinterpret_cast<UChar*>(buf), n, &produced);
+    rep = new KROStringRep(0u);
+  } catch (...) {
+    // Out of memory inside a constructor: nothing else releases these.
+    delete[] local;
+    delete[] buf;
+    throw;
+  }
   delete[] rep->data;
   rep->data = local;
   rep->length = static_cast<unsigned int>(std::strlen(local));

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "libdatacore/datamodel/KROCategoricalField.h"
@@ -380,38 +381,32 @@ KROContinuousStatistics* KRODBasicDescrStatsResult::readUnivariateStatsCont(
       return nullptr;
     }
   }
-  auto* result = new KROContinuousStatistics(limits.numberOfElements() > 0 ? &limits : nullptr,
-                                             KRO_WIDTH_ABSOLUTE);
+  std::unique_ptr<KROContinuousStatistics> result(new KROContinuousStatistics(
+      limits.numberOfElements() > 0 ? &limits : nullptr, KRO_WIDTH_ABSOLUTE));
 
   // The per-bucket arrays follow the last Interval.
-  KROArray<long>* frequencies = nullptr;
-  KROArray<double>* sums = nullptr;
-  KROArray<double>* squares = nullptr;
+  std::unique_ptr<KROArray<long>> frequencies;
+  std::unique_ptr<KROArray<double>> sums;
+  std::unique_ptr<KROArray<double>> squares;
   if (!node.isNull() && hasTag(doc, node, "Array")) {
-    frequencies = xmlGetnewIntArray(doc, DOM_Element(node));
+    frequencies.reset(xmlGetnewIntArray(doc, DOM_Element(node)));
     node = nextSibling(doc, node);
     if (!node.isNull() && hasTag(doc, node, "Array")) {
-      sums = xmlGetnewRealArray(doc, DOM_Element(node));
+      sums.reset(xmlGetnewRealArray(doc, DOM_Element(node)));
       node = nextSibling(doc, node);
       if (!node.isNull() && hasTag(doc, node, "Array")) {
-        squares = xmlGetnewRealArray(doc, DOM_Element(node));
+        squares.reset(xmlGetnewRealArray(doc, DOM_Element(node)));
       }
     }
   }
-  short rc = checkInvalidCount(invalid, total, frequencies, result->nbBuckets);
+  short rc = checkInvalidCount(invalid, total, frequencies.get(), result->nbBuckets);
   if (rc == 0) {
     const long valid = invalid > 0 ? total - invalid : 0;
-    rc = result->set(nullptr, total, valid, minimum, maximum, valuesSum, squaresSum, frequencies,
-                     sums, squares);
+    rc = result->set(nullptr, total, valid, minimum, maximum, valuesSum, squaresSum,
+                     frequencies.get(), sums.get(), squares.get());
   }
-  delete frequencies;
-  delete sums;
-  delete squares;
-  if (rc < 0) {
-    delete result;
-    return nullptr;
-  }
-  return result;
+  if (rc < 0) return nullptr;
+  return result.release();
 }
 
 short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Element partition,

@@ -44,7 +44,14 @@ void KRODCluster::commonPart(short rc, KRODClusteringResult* owner, KRO_ClusterU
   clusterValue = 0.0;
   centerVector = nullptr;
   discrFieldCondorcetValues = new KROArray<double>(0.0, 2);
-  contFieldCondorcetValues = new KROArray<double>(0.0, 2);
+  try {
+    contFieldCondorcetValues = new KROArray<double>(0.0, 2);
+  } catch (...) {
+    // The constructor that calls this ends by the exception: no destructor.
+    delete discrFieldCondorcetValues;
+    discrFieldCondorcetValues = nullptr;
+    throw;
+  }
   useMode = mode;
   validityMarker = cvValidityMarker;
   if (rc < 0 || owner == nullptr) return;

@@ -330,6 +330,15 @@ short KRODClusteringResult::readClustersXML(KRODOMDocument document) {
     }
     KROArray<KRODiscreteStatistics*> discrete(nullptr, 2);
     KROArray<KROContinuousStatistics*> continuous(nullptr, 2);
+    // The statistics read are copied by the cluster; these go on every path.
+    struct Release {
+      KROArray<KRODiscreteStatistics*>& discrete;
+      KROArray<KROContinuousStatistics*>& continuous;
+      ~Release() {
+        for (long i = 0; i < discrete.numberOfElements(); ++i) delete discrete.get(i);
+        for (long i = 0; i < continuous.numberOfElements(); ++i) delete continuous.get(i);
+      }
+    } release{discrete, continuous};
     short code = readPartitionXML(document, DOM_Element(partition), &discrete, &continuous);
     if (code >= 0) {
       auto* cluster = new KRODCluster(code, name.c_str(), this, &continuous, &discrete,
@@ -340,8 +349,6 @@ short KRODClusteringResult::readClustersXML(KRODOMDocument document) {
         ++made;
       }
     }
-    for (long i = 0; i < discrete.numberOfElements(); ++i) delete discrete.get(i);
-    for (long i = 0; i < continuous.numberOfElements(); ++i) delete continuous.get(i);
     rc = worse(rc, code);
   }
   return made == 0 ? -2 : rc;

@@ -151,10 +151,11 @@ TEST(kroDemogrClusterApply, AnAllocationFailingInOpenEndsItCleanly) {
   const long step = total / 200 + 1;
   int severe = 0;
 #if defined(__SANITIZE_ADDRESS__)
-  // Parts of the reader and the model still lose what they built when an
-  // exception passes through them; not counted here yet.
+  // Parts of the document reader still lose some of what they built when
+  // an exception passes through them; not counted here yet.
   __lsan_disable();
 #endif
+
   for (long n = 1; n <= total; n += (n < 40 ? 1 : step)) {
     KROTestMessages messages;
     KROClusterApplyHandle* preset = reinterpret_cast<KROClusterApplyHandle*>(&severe);
