@@ -6,8 +6,9 @@
 // result that reads with a code of 0 or 1 writes its document (reals with
 // 16 digits) the same way after each read, or fails to write it both
 // times; a document it wrote whole reads again with a code of 0 or 1 and
-// writes the same document once more. Results with a histogram of more than
-// 100000 buckets are not written.
+// writes the same document once more; its legacy section (6.1), when the
+// writer takes it, reads again from a stream and writes the same section.
+// Results with a histogram of more than 100000 buckets are not written.
 //
 // Seeds: tests/data/results/rbfmodel.xml tests/data/results/stats.xml
 #include <cstdint>
@@ -18,6 +19,7 @@
 #define KRO_FUZZ_PARSES_XML
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ResultSupport.h"
+#include "libdatacore/foundation/KROBuffer.h"
 #include "libdatacore/foundation/KRODMemData.h"
 #include "libdatacore/foundation/KROUXMLostream.h"
 #include "libdatacore/results/KRODPredictionResult.h"
@@ -71,6 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KRO_FUZZ_CHECK(written(result, second) == wrote);
   checkSame(first, second);
   if (!wrote) return 0;
+
+  // The result in the legacy section: read from a stream, it writes the
+  // same section again.
+  std::ostringstream legacyOut;
+  const short legacyRc = result.saveResultsV6(legacyOut);
+  KRO_FUZZ_CHECK(legacyRc == 0 || legacyRc == -2);
+  if (legacyRc == 0) {
+    KROBuffer::cvTokenInAuxBuffer = 0;
+    std::istringstream in(legacyOut.str());
+    short readRc = 9;
+    KRODPredictionResult legacy(readRc, in, "fuzz.res");
+    KROBuffer::cvTokenInAuxBuffer = 0;
+    if (readRc < 0) std::fprintf(stderr, "legacy section refused:\n%s\n", legacyOut.str().c_str());
+    KRO_FUZZ_CHECK(readRc >= 0 && readRc <= 1);
+    std::ostringstream again;
+    KRO_FUZZ_CHECK(legacy.saveResultsV6(again) == 0);
+    checkSame(legacyOut.str(), again.str());
+  }
 
   KRODPredictionResult back;
   const short backRc = back.loadResultXML(memOf(first), nullptr);
