@@ -221,6 +221,13 @@ class KROSSegmentationModel {
   // records without a value); per continuous field 3120 (without a value,
   // and with a value outside the regular buckets).
   void printMissingValueStatistic();
+  // The best records of every segment of `segments` (best first) as a data
+  // sample of the active categorical, discrete numeric and continuous
+  // fields, appended to the result file of exportResult and named after it.
+  // The fields are set to each record in turn and keep the last one. 0, or
+  // the sample's code (2024 without exportResult or its file); a record
+  // that cannot be put gives 3144 and -2, and the file is not touched.
+  short writeBestRecords();
   void writeParToTrace() {}
   void writeParToExc() {}
 

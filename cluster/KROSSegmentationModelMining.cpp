@@ -24,6 +24,8 @@
 #include "libdatacore/datamodel/KRODValueMapping.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROMsg.h"
+#include "libdatacore/results/KRODClusteringResult.h"
+#include "libdatacore/results/KRODDataSample.h"
 
 namespace {
 
@@ -758,4 +760,57 @@ void KROSSegmentationModel::printMissingValueStatistic() {
     msg->iexception(0, KRO_COMP_KERNEL, 3120, shown(field->name), missing.c_str(),
                     outside.c_str());
   }
+}
+
+short KROSSegmentationModel::writeBestRecords() {
+  const KRODClusteringResult* result = exportResult;
+  short rc = 0;
+  KRODDataSample sample(rc, result != nullptr ? result->resultName : nullptr,
+                        result != nullptr ? result->resultFileName : nullptr);
+  if (rc < 0) return rc;
+  KROArray<KROField*> fields(nullptr, 2);
+  for (long i = 0; i < elements(activeCatFields); ++i) fields.addAsLast(activeCatFields->get(i));
+  for (long i = 0; i < elements(activeDiscNumFields); ++i)
+    fields.addAsLast(activeDiscNumFields->get(i));
+  for (long i = 0; i < elements(activeContFields); ++i) fields.addAsLast(activeContFields->get(i));
+  rc = sample.initialize(&fields);
+  if (rc < 0) return rc;
+
+  // A buffer holds the values of each kind in field order, as the fields
+  // were when the record was added.
+  auto setNumbers = [](KROArray<KRONumericField*>* numeric, const KROArray<double>* values,
+                       const KROArray<int>* valid) {
+    for (long i = 0; i < elements(numeric); ++i) {
+      KRONumericField* field = numeric->get(i);
+      if (field == nullptr) continue;
+      const bool has = i < elements(values) && i < elements(valid) && valid->get(i) != 0;
+      field->value = has ? values->get(i) : 0.0;
+      field->valid = has ? 1 : 0;
+    }
+  };
+  for (long s = 0; s < elements(segments); ++s) {
+    KROSSegment* segment = segments->get(s);
+    if (segment == nullptr) continue;
+    const KROSBestRecords& best = segment->bestRecords;
+    for (int slot = best.slots[KROSBestRecords::cvHead]->next;
+         slot > KROSBestRecords::cvHead && slot < KROSBestRecords::cvTail;
+         slot = best.slots[slot]->next) {
+      const KROSRecordBuffer* record = best.slots[slot];
+      if (record == nullptr) break;
+      for (long i = 0; i < elements(activeCatFields); ++i) {
+        KROCategoricalField* field = activeCatFields->get(i);
+        if (field == nullptr) continue;
+        const bool has = i < elements(record->categoricalValues) &&
+                         i < elements(record->categoricalValid) &&
+                         record->categoricalValid->get(i) != 0;
+        field->setValue(has ? record->categoricalValues->get(i) : nullptr);
+      }
+      setNumbers(activeDiscNumFields, record->discreteNumericValues, record->discreteNumericValid);
+      setNumbers(activeContFields, record->continuousValues, record->continuousValid);
+      if (sample.putRecord() != 1) {
+        return KROMsg::getInstance()->iexception(-2, KRO_COMP_KERNEL, 3144);
+      }
+    }
+  }
+  return sample.close();
 }

@@ -2,7 +2,10 @@
 // mappings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <filesystem>
 #include <sstream>
 #include <limits>
@@ -23,6 +26,7 @@
 #include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/kroStringUtil.h"
 #include "libdatacore/results/KRODClusteringResult.h"
+#include "libdatacore/results/KRODDataSample.h"
 #include "libdatacore/dataaccess/KROMiningParameters.h"
 #include "tests/support/KROTestFiles.h"
 #include "tests/support/KROTestMessages.h"
@@ -590,3 +594,141 @@ TEST(KROSSegmentationModelMining, OutputFieldsFromTheTwoSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model with an active field of each kind (CITY, KIDS, AGE) and two
+// segments whose best records are filled from rows of the three fields.
+struct BestRecordsModel {
+  struct Row {
+    double score;
+    const char* city;  // null: missing
+    double kids;
+    double age;
+  };
+  explicit BestRecordsModel(long cityWidth = 12)
+      : city("CITY", cityWidth, KRO_FIELD_CATEGORICAL), model(rc, KRO_USE_TRAINING) {
+    city.allValuesValid = 0;
+    kids.allValuesValid = 0;
+    age.allValuesValid = 0;
+    model.activeCatFields = new KROArray<KROCategoricalField*>(nullptr, 2);
+    model.activeDiscNumFields = new KROArray<KRONumericField*>(nullptr, 2);
+    model.activeContFields = new KROArray<KRONumericField*>(nullptr, 2);
+    model.activeCatFields->addAsLast(&city);
+    model.activeDiscNumFields->addAsLast(&kids);
+    model.activeContFields->addAsLast(&age);
+    if (model.segments == nullptr) model.segments = new KROArray<KROSSegment*>(nullptr, 2);
+    KROArray<KRONumericField*> noNumeric(nullptr, 2);
+    KROArray<KROCategoricalField*> noCategorical(nullptr, 2);
+    for (int s = 0; s < 2; ++s) {
+      short src = 0;
+      model.segments->addAsLast(new KROSSegment(src, noNumeric, noNumeric, noCategorical,
+                                                noNumeric, noNumeric, noCategorical, nullptr,
+                                                nullptr, &model));
+    }
+    model.nextSegments = model.segments;
+  }
+  void add(long segment, const Row& r) {
+    city.setValue(r.city);
+    kids.value = r.kids;
+    kids.valid = 1;
+    age.value = r.age;
+    age.valid = 1;
+    model.segments->get(segment)->bestRecords.addRecord(
+        r.score, model.activeCatFields, model.activeDiscNumFields, model.activeContFields);
+  }
+  short rc = 0;
+  KROCategoricalField city;
+  KRONumericField kids{"KIDS", 3, KRO_FIELD_DISCRETE_NUMERIC};
+  KRONumericField age{"AGE", 5, KRO_FIELD_CONTINUOUS};
+  KROSSegmentationModel model;
+};
+
+struct ReadSamples {
+  ~ReadSamples() {
+    for (long i = 0; i < list.numberOfElements(); ++i) delete list.get(i);
+  }
+  KROArray<KRODDataSample*> list{nullptr, 2};
+};
+
+// The rows of the file's sample `index` as "city|kids|age" ("-" for no text).
+std::vector<std::string> sampleRows(const std::string& file, long index, std::string& name) {
+  ReadSamples s;
+  EXPECT_EQ(KRODDataSample::loadDataSamples(file.c_str(), s.list), 0);
+  std::vector<std::string> out;
+  if (s.list.numberOfElements() <= index) return out;
+  KRODDataSample& sample = *s.list.get(index);
+  name = sample.sampleName != nullptr ? sample.sampleName : "";
+  KROMatrix0<char*>* texts = nullptr;
+  KROMatrix0<double>* reals = nullptr;
+  EXPECT_EQ(sample.getTableAsMatrix(texts, reals), 0);
+  if (texts != nullptr && reals != nullptr) {
+    EXPECT_EQ(texts->getNbColumns(), 1);
+    EXPECT_EQ(reals->getNbColumns(), 2);
+    for (long i = 0; i < texts->getNbRows(); ++i) {
+      char* t = texts->getValue(i, 0);
+      out.push_back(std::string(t != nullptr ? t : "-") + "|" +
+                    std::to_string(static_cast<int>(reals->getValue(i, 0))) + "|" +
+                    std::to_string(static_cast<int>(reals->getValue(i, 1))));
+      delete[] t;
+    }
+  }
+  delete texts;
+  delete reals;
+  return out;
+}
+
+}  // namespace
+
+TEST(KROSSegmentationModelMining, BestRecordsOfEverySegmentAsADataSample) {
+  KROTestMessages messages;
+  KROTestTempDir dir("krobest");
+  const std::string file = dir.path() + "/best.res";
+  short rc = 0;
+  KRODClusteringResult result(rc, "Customer segments", file.c_str());
+  ASSERT_EQ(rc, 0);
+  BestRecordsModel m;
+  m.model.exportResult = &result;
+  m.model.ownsExportResult = 0;
+  m.add(0, {2.0, "Rome", 1, 30});
+  m.add(0, {5.0, nullptr, 2, 41});
+  m.add(1, {3.0, "Paris", 3, 19});
+
+  // Best first within a segment, the segments in order; a new file gets
+  // its header.
+  ASSERT_EQ(m.model.writeBestRecords(), 0);
+  std::string name;
+  EXPECT_EQ(sampleRows(file, 0, name),
+            (std::vector<std::string>{"|2|41", "Rome|1|30", "Paris|3|19"}));  // missing: blank
+  EXPECT_EQ(name, "Customer segments");
+  const std::string whole = readFile(file);
+  const std::string written = messages.take();  // the whole message file so far
+  EXPECT_TRUE(KROTestMessages::numbers(written).empty()) << written;
+
+  // A record the sample cannot take: its data file may not grow to one
+  // record of a very wide field (the message file still may). 3144, and the
+  // result file stays as it was.
+  BestRecordsModel wide(1 << 20);
+  wide.model.exportResult = &result;
+  wide.model.ownsExportResult = 0;
+  wide.add(0, {1.0, "Oslo", 0, 50});
+  struct rlimit savedLimit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
+  struct rlimit limit = savedLimit;
+  limit.rlim_cur = written.size() + (1 << 16);
+  void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const short failed = wide.model.writeBestRecords();
+  setrlimit(RLIMIT_FSIZE, &savedLimit);
+  std::signal(SIGXFSZ, savedSignal);
+  EXPECT_EQ(failed, -2);
+  EXPECT_EQ(readFile(file), whole);
+  const std::string text = messages.take();
+  EXPECT_EQ(KROTestMessages::count(text, 3144), 1) << text;
+
+  // Without a result to name the sample: the sample's 2024.
+  m.model.exportResult = nullptr;
+  EXPECT_EQ(m.model.writeBestRecords(), -2);
+  EXPECT_EQ(KROTestMessages::numbers(messages.take()), std::vector<long>{2024});
+  EXPECT_EQ(readFile(file), whole);
+}
