@@ -5,7 +5,8 @@
 # the installed segconv, printing the PMML documents they write; then runs
 # the sample statistics kernel on its bundled parameter file and records
 # and prints the result file, and the sample clustering kernel, checking
-# and printing the start of the document it writes.
+# and printing the start of the document it writes and scoring the bundled
+# rows of its fields against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KRO_BUILD_DIR:-build}"
@@ -46,3 +47,7 @@ xmllint --noout build/clustermine.xml
 echo "== exit code 0; xmllint accepts the document, which begins:"
 head -c 1000 build/clustermine.xml
 echo
+
+mine_rows=samples/clustermine/rows.xml
+echo "== $BUILD_DIR/cluster/clusterscore build/clustermine.xml $mine_rows"
+"$BUILD_DIR/cluster/clusterscore" build/clustermine.xml "$mine_rows"
