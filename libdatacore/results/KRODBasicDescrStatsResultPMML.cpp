@@ -7,6 +7,8 @@
 // with startElem.
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
 #include "libdatacore/datamodel/KRODNormalizedField.h"
@@ -44,6 +46,19 @@ using Texts = std::unique_ptr<KROArray<char*>, TextsDeleter>;
 }  // namespace
 
 short KRODBasicDescrStatsResult::writeDataDictionary(KROUXMLostream& xml) const {
+  // A document names each field once (its reader refuses a repeated name),
+  // so a result holding two fields of one name writes none.
+  {
+    std::unordered_set<std::string> names;
+    const long nd = countOf(discreteFields);
+    const long total = nd + countOf(numericFields);
+    for (long i = 0; i < total; ++i) {
+      const char* name = i < nd ? discreteFields->get(i)->name : numericFields->get(i - nd)->name;
+      if (name != nullptr && !names.insert(name).second) {
+        return KROMsg::getInstance()->iexception(-2, KRO_COMP_DATA_ACCESS, 2511, name);
+      }
+    }
+  }
   xml.startElemPrettyCompact("DataDictionary");
   // The writer hands its bytes over as each call returns, so a stream that
   // cannot be written shows here already.

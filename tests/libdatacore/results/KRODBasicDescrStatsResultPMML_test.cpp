@@ -164,6 +164,25 @@ TEST_F(StatsPMMLTest, TextsTheDocumentCannotHoldRefuseIt) {
   EXPECT_EQ(reported(), Numbers{});
 }
 
+// Two fields of one name, of one kind or of both, would make a document its
+// reader refuses (a repeated DataField): 2511, and the file stays.
+TEST_F(StatsPMMLTest, TwoFieldsOfOneNameRefuseTheDocument) {
+  KROTestTempDir dir("twice");
+  const std::string file = dir.path() + "/s.xml";
+  for (int numeric = 0; numeric < 2; ++numeric) {
+    writeFile(file, "old");
+    KRODBasicDescrStatsResult result;
+    auto d = kroListOf<KROField*>({fields.categorical("REGION", {"n", "s"}), fields.categorical("K", {"a"})});
+    if (numeric == 0) d->addAsLast(fields.categorical("REGION", {"e"}));
+    auto n = kroListOf<KRONumericField*>({fields.continuous("REGION", 2, 0, 10, {1, 6})});
+    auto ni = kroListOf<long>({0});
+    ASSERT_EQ(result.initialize(numeric ? n.get() : nullptr, d.get(), numeric ? ni.get() : nullptr, nullptr), 0);
+    EXPECT_EQ(result.saveModelXML(file.c_str()), -2);
+    EXPECT_EQ(reported(), Numbers{2511});
+    EXPECT_EQ(readFile(file), "old");
+  }
+}
+
 TEST_F(StatsPMMLTest, SaveModelXMLIntoAMissingDirectoryOrOverADirectory) {
   KRODBasicDescrStatsResult result;
   buildSmall(result);
