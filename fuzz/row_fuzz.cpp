@@ -7,7 +7,10 @@
 // leave every field with the same validity and value, except that the first
 // row may refuse text after the row with -2 where a later one gives 0 or 1;
 // a record is fetched at most once per row; kroRecordPruneRowTags stays
-// inside the text.
+// inside the text. The columns at the start of the text, whole and cut at
+// every eighth byte, are read by kroParseCol and by kroParseColByTokens on
+// fields of their own: both stop at the same bytes, count the same columns
+// and leave the same values, validity and cache order.
 //
 // The input is also split at its 0x1f bytes into values for the four
 // fields (a part starting with 0x1e is null), which go through the row
@@ -29,6 +32,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "libdatacore/dataaccess/KRODSingleRecordFeeder.h"
+#include "libdatacore/dataaccess/KROFieldCache.h"
+#include "libdatacore/dataaccess/kroXMLRow.h"
 #include "libdatacore/dataaccess/kroRecordData.h"
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
@@ -100,6 +105,53 @@ void readRaw(const std::string& text) {
   char* content = kroRecordPruneRowTags(&copy[0], &length);
   KRO_FUZZ_CHECK(content >= copy.data() && content <= copy.data() + std::strlen(copy.c_str()));
   KRO_FUZZ_CHECK(length >= 0 && content + length <= copy.data() + std::strlen(copy.c_str()));
+}
+
+// The columns of [text, text + length) read one way; the fields start
+// with values of their own so that a kept value shows.
+struct Columns {
+  Columns() : a("a", 8, KRO_FIELD_CONTINUOUS), c("c", 8, KRO_FIELD_CATEGORICAL) {
+    a.allValuesValid = 0;
+    c.allValuesValid = 0;
+    a.value = 7.0;
+    c.setValue("old");
+    KROArray<KROField*> list(nullptr, 2);
+    list.addAsLast(&a);
+    list.addAsLast(&c);
+    cache.reset(new KROFieldCache(&list));
+    reader.cache = cache.get();
+  }
+  void read(const char* text, size_t length, bool direct) {
+    const char* p = text;
+    while (direct ? kroParseCol(&p, text + length, reader)
+                  : kroParseColByTokens(&p, text + length, reader)) {
+      stops.push_back(p - text);
+    }
+    stops.push_back(p - text);
+  }
+  KRONumericField a;
+  KROCategoricalField c;
+  std::unique_ptr<KROFieldCache> cache;
+  KRORowReader reader{nullptr, 0, 0, std::string()};
+  std::vector<long> stops;
+};
+
+void directAgainstTokens(const std::string& text) {
+  const size_t n = std::strlen(text.c_str());
+  for (size_t length = n;; length -= length < 8 ? length : 8) {
+    Columns x, y;
+    x.read(text.c_str(), length, true);
+    y.read(text.c_str(), length, false);
+    KRO_FUZZ_CHECK(x.stops == y.stops);
+    KRO_FUZZ_CHECK(x.reader.columns == y.reader.columns);
+    KRO_FUZZ_CHECK(std::memcmp(&x.a.value, &y.a.value, sizeof x.a.value) == 0);
+    KRO_FUZZ_CHECK(x.a.valid == y.a.valid && x.c.valid == y.c.valid);
+    KRO_FUZZ_CHECK((x.c.value == nullptr) == (y.c.value == nullptr));
+    if (x.c.value != nullptr) KRO_FUZZ_CHECK(std::strcmp(x.c.value, y.c.value) == 0);
+    KRO_FUZZ_CHECK(x.cache->fields[0] == &x.a ? y.cache->fields[0] == &y.a
+                                              : y.cache->fields[0] == &y.c);
+    if (length == 0) break;
+  }
 }
 
 void roundTrip(const uint8_t* data, size_t size) {
@@ -177,6 +229,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   readRaw(std::string(reinterpret_cast<const char*>(data), size).c_str());
+  directAgainstTokens(std::string(reinterpret_cast<const char*>(data), size));
   roundTrip(data, size);
   return 0;
 }

@@ -4,15 +4,6 @@
 
 #include "libdatacore/datamodel/KROField.h"
 
-namespace {
-
-bool hasName(const KROField* field, const char* name, size_t length) {
-  return field != nullptr && field->name != nullptr &&
-         std::strncmp(field->name, name, length) == 0 && field->name[length] == '\0';
-}
-
-}  // namespace
-
 KROFieldCache::KROFieldCache(KROArray<KROField*>* list) : nbFields(0), fields(nullptr) {
   if (list == nullptr || list->numberOfElements() == 0) return;
   nbFields = list->numberOfElements();
@@ -27,7 +18,7 @@ KROField* KROFieldCache::findField(const char* name, long position) {
   return findField(name, std::strlen(name), position);
 }
 
-KROField* KROFieldCache::findField(const char* name, size_t length, long position) {
+KROField* KROFieldCache::search(const char* name, size_t length, long position) {
   if (name == nullptr || nbFields == 0) return nullptr;
   const bool inCache = position >= 0 && position < nbFields;
   if (inCache && hasName(fields[position], name, length)) return fields[position];

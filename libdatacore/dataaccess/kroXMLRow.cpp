@@ -312,6 +312,68 @@ bool kroParseNextDataUntil(const char* start, const char* end, const char** foun
   return false;
 }
 
+namespace {
+
+// The field a column name names (warning 2502 on the first row when none).
+KROField* lookUpColumn(KRORowReader& reader, const char* text, size_t length) {
+  KROField* named =
+      reader.cache != nullptr ? reader.cache->findField(text, length, reader.columns) : nullptr;
+  if (named == nullptr && reader.firstRow) {
+    reader.scratch.assign(text, length);
+    KROMsg::getInstance()->iexception(1, 0, 2502, reader.scratch.c_str());
+  }
+  return named;
+}
+
+// An element without text: 0.0 or the empty text, valid unless null.
+void setEmpty(KROField* field, int isNull) {
+  if (KROGeneralField::fieldTypeToDataType(field->fieldType) == KRO_DATA_REAL) {
+    static_cast<KRONumericField*>(field)->value = 0.0;
+  } else {
+    static_cast<KROCategoricalField*>(field)->setValue("");
+  }
+  field->valid = isNull ? 0 : 1;
+}
+
+// The text [textBegin, textEnd) of an element: decoded; a number that does
+// not read keeps the field's value, turns it invalid and, on the first row,
+// gives warning 2501.
+void setText(KROField* field, const char* textBegin, const char* textEnd, int isNull,
+             KRORowReader& reader) {
+  const size_t length = static_cast<size_t>(textEnd - textBegin);
+  if (KROGeneralField::fieldTypeToDataType(field->fieldType) == KRO_DATA_REAL) {
+    auto* numeric = static_cast<KRONumericField*>(field);
+    double value = 0.0;
+    // A plain number holds no entity: it is read in place.
+    if (kroStringToRealAllQuick(textBegin, textEnd, value)) {
+      numeric->value = value;
+      field->valid = isNull ? 0 : 1;
+      return;
+    }
+    decodeText(textBegin, textEnd, reader.scratch);
+    int ok = 0;
+    value = kroStringToRealAll(reader.scratch.c_str(), ok);
+    if (ok) {
+      numeric->value = value;
+    } else if (reader.firstRow) {
+      KROMsg::getInstance()->iexception(1, 0, 2501, reader.scratch.c_str(), field->name);
+    }
+    field->valid = (ok && !isNull) ? 1 : 0;
+  } else {
+    auto* categorical = static_cast<KROCategoricalField*>(field);
+    // The validity is the row's, so the text is not checked for blanks.
+    if (std::memchr(textBegin, '&', length) == nullptr) {
+      categorical->setValueN(textBegin, static_cast<long>(length), 1, 0);
+    } else {
+      decodeText(textBegin, textEnd, reader.scratch);
+      categorical->setValueN(reader.scratch.data(), static_cast<long>(reader.scratch.size()), 1, 0);
+    }
+    field->valid = isNull ? 0 : 1;
+  }
+}
+
+}  // namespace
+
 bool kroParseAttr(const char** pos, const char* end, KRORowReader& reader, KROField** field,
                   int* isNull) {
   const char* p = *pos;
@@ -323,13 +385,7 @@ bool kroParseAttr(const char** pos, const char* end, KRORowReader& reader, KROFi
   size_t length = 0;
   if (!readQuoted(p, end, text, length)) return false;
   if (token == KRO_ROW_NAME) {
-    KROField* named = reader.cache != nullptr ? reader.cache->findField(text, length, reader.columns)
-                                              : nullptr;
-    if (named == nullptr && reader.firstRow) {
-      reader.scratch.assign(text, length);
-      KROMsg::getInstance()->iexception(1, 0, 2502, reader.scratch.c_str());
-    }
-    *field = named;
+    *field = lookUpColumn(reader, text, length);
   } else {
     *isNull = (length == 4 && std::memcmp(text, "true", 4) == 0) ? 1 : 0;
   }
@@ -337,7 +393,7 @@ bool kroParseAttr(const char** pos, const char* end, KRORowReader& reader, KROFi
   return true;
 }
 
-bool kroParseCol(const char** pos, const char* end, KRORowReader& reader) {
+bool kroParseColByTokens(const char** pos, const char* end, KRORowReader& reader) {
   const char* p = *pos;
   const char* q = nullptr;
   if (kroParseNextID(p, &q) != KRO_ROW_COLUMN) return false;
@@ -351,12 +407,7 @@ bool kroParseCol(const char** pos, const char* end, KRORowReader& reader) {
   if (token == KRO_ROW_EMPTY_CLOSE) {
     if (field != nullptr) {
       ++reader.columns;
-      if (KROGeneralField::fieldTypeToDataType(field->fieldType) == KRO_DATA_REAL) {
-        static_cast<KRONumericField*>(field)->value = 0.0;
-      } else {
-        static_cast<KROCategoricalField*>(field)->setValue("");
-      }
-      field->valid = isNull ? 0 : 1;
+      setEmpty(field, isNull);
     }
     *pos = q;
     return true;
@@ -370,29 +421,64 @@ bool kroParseCol(const char** pos, const char* end, KRORowReader& reader) {
 
   if (field != nullptr) {
     ++reader.columns;
-    const size_t length = static_cast<size_t>(textEnd - textBegin);
-    if (KROGeneralField::fieldTypeToDataType(field->fieldType) == KRO_DATA_REAL) {
-      decodeText(textBegin, textEnd, reader.scratch);
-      int ok = 0;
-      const double value = kroStringToRealAll(reader.scratch.c_str(), ok);
-      auto* numeric = static_cast<KRONumericField*>(field);
-      if (ok) {
-        numeric->value = value;
-      } else if (reader.firstRow) {
-        KROMsg::getInstance()->iexception(1, 0, 2501, reader.scratch.c_str(), field->name);
-      }
-      field->valid = (ok && !isNull) ? 1 : 0;
-    } else {
-      auto* categorical = static_cast<KROCategoricalField*>(field);
-      if (std::memchr(textBegin, '&', length) == nullptr) {
-        categorical->setValueN(textBegin, static_cast<long>(length), 1);
-      } else {
-        decodeText(textBegin, textEnd, reader.scratch);
-        categorical->setValueN(reader.scratch.data(), static_cast<long>(reader.scratch.size()), 1);
-      }
-      field->valid = isNull ? 0 : 1;
-    }
+    setText(field, textBegin, textEnd, isNull, reader);
   }
   *pos = q;
+  return true;
+}
+
+// The three forms the row builders write, read byte by byte:
+//
+//   <column name="NAME">TEXT</column>     (TEXT without '<')
+//   <column name="NAME" null="true"/>
+//   <column name="NAME"/>
+//
+// with blanks before the element. Anything else, and an element that
+// reaches past end, is left to the tokens, before anything is looked up or
+// set; where the bytes are one of these forms the tokens read them the same
+// way.
+bool kroParseCol(const char** pos, const char* end, KRORowReader& reader) {
+  const char* q = *pos;
+  while (isBlank(static_cast<unsigned char>(*q))) ++q;
+  // Fourteen bytes within the text are compared at once.
+  static const char kOpen[] = "<column name=\"";
+  if (end - q < 14 || std::memcmp(q, kOpen, 14) != 0) return kroParseColByTokens(pos, end, reader);
+  const char* const name = q + 14;
+  const char* close = name;
+  while (close < end && *close != '"') ++close;
+  if (close >= end) return kroParseColByTokens(pos, end, reader);
+  int isNull = 0;
+  const char* textBegin = nullptr;
+  const char* textEnd = nullptr;
+  const char* after = nullptr;
+  if (close[1] == '>') {
+    textBegin = close + 2;
+    if (textBegin < end) {
+      const void* lt = std::memchr(textBegin, '<', static_cast<size_t>(end - textBegin));
+      if (lt != nullptr) textEnd = static_cast<const char*>(lt);
+    }
+    if (textEnd == nullptr || end - textEnd < 9 || std::memcmp(textEnd, "</column>", 9) != 0) {
+      return kroParseColByTokens(pos, end, reader);
+    }
+    after = textEnd + 9;
+  } else if (close[1] == '/' && close[2] == '>') {
+    after = close + 3;
+  } else if (startsWith(close + 1, " null=\"true\"/>") && close + 12 < end) {
+    isNull = 1;
+    after = close + 15;
+  } else {
+    return kroParseColByTokens(pos, end, reader);
+  }
+
+  KROField* field = lookUpColumn(reader, name, static_cast<size_t>(close - name));
+  if (field != nullptr) {
+    ++reader.columns;
+    if (textBegin != nullptr) {
+      setText(field, textBegin, textEnd, isNull, reader);
+    } else {
+      setEmpty(field, isNull);
+    }
+  }
+  *pos = after;
   return true;
 }

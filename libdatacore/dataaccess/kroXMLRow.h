@@ -102,6 +102,10 @@ bool kroParseAttr(const char** pos, const char* end, KRORowReader& reader, KROFi
 // cannot read it keeps its value, turns invalid and, on the first row,
 // gives warning 2501). A column naming a field advances reader.columns.
 // True and *pos past the column; false with *pos unchanged.
+// The forms the row builders write are read directly; any other text goes
+// through kroParseColByTokens, which reads every column by the tokens above
+// and is the definition: both give the same fields, messages and position.
 bool kroParseCol(const char** pos, const char* end, KRORowReader& reader);
+bool kroParseColByTokens(const char** pos, const char* end, KRORowReader& reader);
 
 #endif  // KRO_DATAACCESS_KROXMLROW_H

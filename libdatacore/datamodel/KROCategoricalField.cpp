@@ -132,7 +132,8 @@ void KROCategoricalField::reserveValueBuffer(long n) {
   valueBufferSize_ = n;
 }
 
-void KROCategoricalField::assignValue(const char* text, long n, int cutTrailingBlanks) {
+void KROCategoricalField::assignValue(const char* text, long n, int cutTrailingBlanks,
+                                      int checkBlanks) {
   indexCached = 0;
   stableIndexSet = 0;
   if (text == nullptr) {
@@ -140,21 +141,24 @@ void KROCategoricalField::assignValue(const char* text, long n, int cutTrailingB
     value = nullptr;
   } else {
     const long length = static_cast<long>(strnlen(text, static_cast<size_t>(n)));
-    // The text may be the current value itself, in the buffer about to grow.
-    std::string own;
+    auto copy = [&](const char* from) {
+      if (valueBuffer == nullptr || valueBufferSize_ < n + 1) reserveValueBuffer(n + 1);
+      std::memmove(valueBuffer, from, static_cast<size_t>(length));
+      valueBuffer[length] = '\0';
+      if (cutTrailingBlanks) kroRemoveTrailingBlanksLen(valueBuffer, length);
+      value = valueBuffer;
+    };
     const std::less<const char*> before;
     if (valueBuffer != nullptr && !before(text, valueBuffer) &&
         before(text, valueBuffer + valueBufferSize_)) {
-      own.assign(text, static_cast<size_t>(length));
-      text = own.c_str();
+      // The text may be the current value itself, in the buffer about to grow.
+      const std::string own(text, static_cast<size_t>(length));
+      copy(own.c_str());
+    } else {
+      copy(text);
     }
-    reserveValueBuffer(n + 1);
-    std::memmove(valueBuffer, text, static_cast<size_t>(length));
-    valueBuffer[length] = '\0';
-    if (cutTrailingBlanks) kroRemoveTrailingBlanksLen(valueBuffer, length);
-    value = valueBuffer;
   }
-  if (!allValuesValid) valid = kroIsNullOrOnlyBlanks(value) ? 0 : 1;
+  if (checkBlanks && !allValuesValid) valid = kroIsNullOrOnlyBlanks(value) ? 0 : 1;
 }
 
 void KROCategoricalField::setValue(const char* text) {
@@ -162,7 +166,8 @@ void KROCategoricalField::setValue(const char* text) {
   assignValue(text, w > 0 ? w : 0, 0);
 }
 
-void KROCategoricalField::setValueN(const char* text, long length, int cutTrailingBlanks) {
+void KROCategoricalField::setValueN(const char* text, long length, int cutTrailingBlanks,
+                                    int checkBlanks) {
   if (length < 0) length = 0;
   if (length > getFieldWidth()) {  // the field widens to the text
     if (descriptor != nullptr) {
@@ -171,7 +176,7 @@ void KROCategoricalField::setValueN(const char* text, long length, int cutTraili
       descriptor = new KROOutputFieldDescr(length);
     }
   }
-  assignValue(text, length, cutTrailingBlanks);
+  assignValue(text, length, cutTrailingBlanks, checkBlanks);
 }
 
 void KROCategoricalField::setValueByIndex(long index) {

@@ -104,8 +104,9 @@ class KROCategoricalField : public KROField {
   void setValue(const char* text);
   // As setValue for length bytes of text, not necessarily terminated (fewer
   // when it ends earlier); a length above the field width widens the field.
-  // cutTrailingBlanks drops trailing blanks.
-  void setValueN(const char* text, long length, int cutTrailingBlanks);
+  // cutTrailingBlanks drops trailing blanks. With checkBlanks 0 the
+  // validity is left as it is, for a caller that sets it itself.
+  void setValueN(const char* text, long length, int cutTrailingBlanks, int checkBlanks = 1);
   // The value becomes value index `index` (valid when index >= 0).
   void setValueByIndex(long index);
   // -2 for a null text or without table; with a fixed range the index of
@@ -139,7 +140,7 @@ class KROCategoricalField : public KROField {
   // earlier) of text in valueBuffer, which must hold n + 1 bytes once text
   // is copied; null text: missing. Clears the cached indexes and sets the
   // validity.
-  void assignValue(const char* text, long n, int cutTrailingBlanks);
+  void assignValue(const char* text, long n, int cutTrailingBlanks, int checkBlanks = 1);
 
   long valueBufferSize_ = 0;
   // The text of a value known by its value index, copied out of the table.

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -297,9 +298,148 @@ double automaton(const char* s, int& ok, const int* classes) {
 
 }  // namespace
 
-double kroStringToRealC(const char* s, int& ok) { return automaton(s, ok, kroSTRCType); }
+namespace {
 
-double kroStringToRealAll(const char* s, int& ok) { return automaton(s, ok, kroSTRAllType); }
+const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool quickBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline unsigned digitOf(unsigned char c) { return static_cast<unsigned>(c) - '0'; }
+
+// Eight digit bytes at once (bytes in memory order, least significant byte
+// first): whether all eight are '0' to '9', and their value.
+inline uint64_t loadEight(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline bool eightDigits(uint64_t v) {
+  return (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+          0x3333333333333333ull);
+}
+inline uint64_t valueOfEight(uint64_t v) {
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const bool kEightAtOnce = true;
+#else
+const bool kEightAtOnce = false;
+#endif
+
+// Appends the digits at p to w (wrapping: the caller counts the digits and
+// refuses too many), eight at a time where a bounded text has eight bytes
+// left.
+template <bool Bounded>
+inline const unsigned char* addDigits(const unsigned char* p, const unsigned char* end, uint64_t& w) {
+  if (Bounded && kEightAtOnce) {
+    while (end - p >= 8) {
+      const uint64_t v = loadEight(p);
+      if (!eightDigits(v)) break;
+      w = w * 100000000u + valueOfEight(v);
+      p += 8;
+    }
+  }
+  while ((!Bounded || p != end) && digitOf(*p) < 10) w = w * 10 + digitOf(*p++);
+  return p;
+}
+
+// The common number texts in one pass without the automaton:
+//   [blanks] [+|-] digits [point [digits]] [(e|E) [+|-] digits] [blanks]
+//   [blanks] [+|-] point digits [(e|E) [+|-] digits] [blanks]
+// with at most 19 significant digits making an integer w of at most 2^53
+// and a decimal exponent e within [-22, 22]. Both w and 10^|e| are exact
+// doubles, so w * 10^e or w / 10^-e is one rounding of the exact value: the
+// correctly rounded double the automaton gives. Any other text (which the
+// automaton may still accept) gives false. A bounded text ends at end (a
+// NUL before it is a byte that stops the reading); else at its NUL.
+template <bool Bounded>
+bool quickValue(const unsigned char* p, const unsigned char* end, bool commaPoint, double& value) {
+  // Whether a byte is left; the NUL of an unbounded text is never a digit,
+  // point, sign, letter or blank, so the tests of those stop on it too.
+  auto more = [end](const unsigned char* q) { return !Bounded || q != end; };
+  while (more(p) && quickBlank(*p)) ++p;
+  if (!more(p)) return false;
+  bool negative = false;
+  if (*p == '-' || *p == '+') {
+    negative = *p == '-';
+    ++p;
+  }
+  const unsigned char* const first = p;
+  while (more(p) && *p == '0') ++p;  // leading zeros
+  const unsigned char* const digits = p;
+  uint64_t w = 0;
+  p = addDigits<Bounded>(p, end, w);
+  long significant = p - digits;
+  bool any = p != first;
+  long exponent = 0;
+  if (more(p) && (*p == '.' || (commaPoint && *p == ','))) {
+    ++p;
+    const unsigned char* const fraction = p;
+    if (w == 0) {
+      while (more(p) && *p == '0') ++p;  // zeros before the first significant digit
+    }
+    const unsigned char* const fractionDigits = p;
+    p = addDigits<Bounded>(p, end, w);
+    significant += p - fractionDigits;
+    exponent = -(p - fraction);
+    any = any || p != fraction;
+  }
+  if (!any || significant > 19) return false;
+  if (more(p) && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool expNegative = false;
+    if (more(p) && (*p == '-' || *p == '+')) {
+      expNegative = *p == '-';
+      ++p;
+    }
+    const unsigned char* const expDigits = p;
+    long e = 0;
+    while (more(p) && digitOf(*p) < 10) {
+      e = e * 10 + digitOf(*p++);
+      if (e > 1000) return false;
+    }
+    if (p == expDigits) return false;
+    exponent += expNegative ? -e : e;
+  }
+  while (more(p) && quickBlank(*p)) ++p;
+  if (Bounded ? p != end : *p != '\0') return false;
+  if (w > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  const double m = static_cast<double>(w);
+  const double v = exponent >= 0 ? m * kPowersOfTen[exponent] : m / kPowersOfTen[-exponent];
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+double kroStringToRealC(const char* s, int& ok) {
+  double value = 0.0;
+  if (s != nullptr &&
+      quickValue<false>(reinterpret_cast<const unsigned char*>(s), nullptr, false, value)) {
+    ok = 1;
+    return value;
+  }
+  return automaton(s, ok, kroSTRCType);
+}
+
+double kroStringToRealAll(const char* s, int& ok) {
+  double value = 0.0;
+  if (s != nullptr &&
+      quickValue<false>(reinterpret_cast<const unsigned char*>(s), nullptr, true, value)) {
+    ok = 1;
+    return value;
+  }
+  return automaton(s, ok, kroSTRAllType);
+}
+
+bool kroStringToRealAllQuick(const char* begin, const char* end, double& value) {
+  return begin != nullptr && end != nullptr && begin < end &&
+         quickValue<true>(reinterpret_cast<const unsigned char*>(begin),
+                          reinterpret_cast<const unsigned char*>(end), true, value);
+}
 
 namespace {
 

@@ -56,6 +56,11 @@ double kroStringToReal(const char* s, int& ok);
 // The automaton above; the value is returned also when ok is 0.
 double kroStringToRealC(const char* s, int& ok);
 double kroStringToRealAll(const char* s, int& ok);
+// The text [begin, end) (no NUL in it) when it is a short plain number
+// (few digits, a small exponent): true with the value kroStringToRealAll
+// gives for it, without a copy. False for any other text, which
+// kroStringToRealAll must then read; false does not mean it is refused.
+bool kroStringToRealAllQuick(const char* begin, const char* end, double& value);
 
 // Writes value into dst in at most width characters, choosing the shorter of
 // "%.*g" and "%.*f" and lowering the precision (from precision, or 100 when

@@ -1,11 +1,18 @@
-// The row lexer and the search for a column's end tag.
+// The row lexer, the search for a column's end tag, and the direct reading
+// of the columns the row builders write against reading them by tokens.
 #include "libdatacore/dataaccess/kroXMLRow.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "libdatacore/dataaccess/KROFieldCache.h"
+#include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KRONumericField.h"
+#include "tests/support/KROTestMessages.h"
 
 namespace {
 
@@ -151,6 +158,143 @@ TEST(kroXMLRow, ClosingQuote) {
   EXPECT_EQ(3, found - text);
   EXPECT_FALSE(kroParseNextDataUntil1(text, text + 3, &found, '"'));
   EXPECT_FALSE(kroParseNextDataUntil1(text, text, &found, '"'));
+}
+
+// Two fields, numeric "a" and categorical "c", with preset values so that
+// a kept value shows, and the reader over them.
+struct Columns {
+  explicit Columns(int firstRow)
+      : a(new KRONumericField("a", 8, KRO_FIELD_CONTINUOUS)),
+        c(new KROCategoricalField("c", 8, KRO_FIELD_CATEGORICAL)) {
+    a->allValuesValid = 0;
+    c->allValuesValid = 0;
+    a->value = 7.0;
+    c->setValue("old");
+    a->valid = 1;
+    c->valid = 1;
+    KROArray<KROField*> list(nullptr, 2);
+    list.addAsLast(a.get());
+    list.addAsLast(c.get());
+    cache.reset(new KROFieldCache(&list));
+    reader.cache = cache.get();
+    reader.columns = 0;
+    reader.firstRow = firstRow;
+  }
+  std::unique_ptr<KRONumericField> a;
+  std::unique_ptr<KROCategoricalField> c;
+  std::unique_ptr<KROFieldCache> cache;
+  KRORowReader reader{nullptr, 0, 0, std::string()};
+};
+
+// What reading columns left behind.
+struct Outcome {
+  std::vector<long> stops;  // offset after each column read
+  long columns;
+  long aBits;
+  double a;
+  int aValid;
+  std::string c;
+  int cValid;
+  std::string firstInCache;
+};
+
+Outcome readAll(const std::string& text, size_t length, int firstRow, bool direct) {
+  Columns f(firstRow);
+  const char* p = text.c_str();
+  const char* const end = text.c_str() + length;
+  Outcome o;
+  while (direct ? kroParseCol(&p, end, f.reader) : kroParseColByTokens(&p, end, f.reader)) {
+    o.stops.push_back(p - text.c_str());
+  }
+  o.stops.push_back(p - text.c_str());
+  o.columns = f.reader.columns;
+  o.a = f.a->value;
+  std::memcpy(&o.aBits, &f.a->value, sizeof o.aBits);
+  o.aValid = f.a->valid;
+  o.c = f.c->value != nullptr ? f.c->value : "(null)";
+  o.cValid = f.c->valid;
+  o.firstInCache = f.cache->fields[0]->name;
+  return o;
+}
+
+void expectSame(const Outcome& x, const Outcome& y, const std::string& what) {
+  EXPECT_EQ(x.stops, y.stops) << what;
+  EXPECT_EQ(x.columns, y.columns) << what;
+  EXPECT_EQ(x.aBits, y.aBits) << what << " a " << x.a << " / " << y.a;
+  EXPECT_EQ(x.aValid, y.aValid) << what;
+  EXPECT_EQ(x.c, y.c) << what;
+  EXPECT_EQ(x.cValid, y.cValid) << what;
+  EXPECT_EQ(x.firstInCache, y.firstInCache) << what;
+}
+
+// Every text is read by both readers: whole as a first row (messages
+// compared too), and cut at every length as a later row, where the direct
+// reader must stop at the same byte and set the same values.
+TEST(kroXMLRow, DirectColumnsAgreeWithTheTokens) {
+  const char* const texts[] = {
+      // The forms the builders write, and the same with something changed.
+      "<column name=\"a\">1.5</column><column name=\"c\">x y </column>",
+      "<column name=\"c\">x</column><column name=\"a\">-2.25e3</column>",
+      "<column name=\"a\" null=\"true\"/><column name=\"c\" null=\"true\"/>",
+      "<column name=\"a\"/><column name=\"c\"/>",
+      "  \n<column name=\"a\">3</column>\t<column name=\"c\">v</column>  ",
+      "<column name=\"a\" null=\"true\" /><column name=\"c\" null=\"false\"/>",
+      "<column name=\"a\" null=\"true\">5</column><column name=\"c\" null=\"TRUE\"/>",
+      "<column name=\"a\"  null=\"true\"/><column name=\"c\" null=\"true\"/ >",
+      "<column  name=\"a\">1</column><column name =\"c\">x</column>",
+      "<column name=\"a\">1</column ><column name=\"c\">x</column\t>",
+      "<column name=\"c\">a<b</column><column name=\"a\">1</column>",
+      "<column name=\"c\">x</columnx>y</column><column name=\"a\">2</column>",
+      "<column name=\"c\">x</colum</column>",
+      "<column name=\"c\">a &amp; b &lt;&gt; &apos;&quot; &x;</column>",
+      "<column name=\"a\">&#49;</column><column name=\"a\"> 1&amp;</column>",
+      "<column name=\"c\"></column><column name=\"a\"></column>",
+      "<column name=\"c\">   </column><column name=\"a\">  </column>",
+      "<column name=\"b\">1</column><column name=\"c\">x</column>",
+      "<column name=\"\">1</column><column name=\"a>\">2</column>",
+      "<column name=\"a\">1</column><column name=\"a\">2</column>",
+      "<column name=\"a\" name=\"c\">z</column>",
+      "<column name=\"a>2</column>",
+      "<column name=\"a\">2</ column>",
+      "<column name=\"a\">2</column",
+      "<column name=\"a\"",
+      "<column name=\"a\" null=\"true\"",
+      "<column name=\"a\"/",
+      "<column>1</column><column/>",
+      "<row><column name=\"a\">1</column></row>",
+      // Number texts: plain ones read directly, the others by the general
+      // reader, which accepts or refuses them.
+      "<column name=\"a\">+1,5</column><column name=\"a\">1,5,</column>",
+      "<column name=\"a\"> -0 </column><column name=\"a\">-0.000e5</column>",
+      "<column name=\"a\">1e400</column><column name=\"a\">-1e400</column>",
+      "<column name=\"a\">1e-400</column><column name=\"a\">1.797693134862316e308</column>",
+      "<column name=\"a\">0x10</column><column name=\"a\">inf</column>",
+      "<column name=\"a\">nan</column><column name=\"a\">1e</column>",
+      "<column name=\"a\">.5</column><column name=\"a\">5.</column><column name=\"a\">.</column>",
+      "<column name=\"a\">9007199254740993</column><column name=\"a\">0.1e-22</column>",
+      "<column name=\"a\">12345678901234567890</column><column name=\"a\">1\x0b</column>",
+      "<column name=\"a\">47.39284718293847</column><column name=\"a\">1e+22</column>",
+      "<column name=\"a\">0000000000000000000000001.5</column><column name=\"a\">- 1</column>",
+      "<column name=\"a\">1 2</column><column name=\"a\">1e5 </column>",
+      "<column name=\"a\">\xc3\xa9</column><column name=\"c\">\xc3\xa9</column>",
+  };
+  KROTestMessages messages;
+  int reported = 0;
+  for (const char* t : texts) {
+    const std::string text(t);
+    const Outcome byTokens = readAll(text, text.size(), 1, false);
+    const std::string tokenMessages = messages.take();
+    const Outcome direct = readAll(text, text.size(), 1, true);
+    EXPECT_EQ(tokenMessages, messages.take()) << text;
+    if (!tokenMessages.empty()) ++reported;
+    expectSame(direct, byTokens, text);
+    for (size_t n = 0; n < text.size(); ++n) {
+      expectSame(readAll(text, n, 0, true), readAll(text, n, 0, false),
+                 text + " cut at " + std::to_string(n));
+    }
+  }
+  EXPECT_EQ("", messages.take());
+  EXPECT_GE(reported, 5);  // unknown names and unreadable numbers were reported
 }
 
 }  // namespace

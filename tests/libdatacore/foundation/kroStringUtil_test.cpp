@@ -6,7 +6,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -106,6 +110,105 @@ TEST(kroStringToRealAll, CommaIsAPointToo) {
   EXPECT_EQ(ok, 1);
   kroStringToRealAll("1,5,", ok);
   EXPECT_EQ(ok, 0);
+}
+
+// strtod in the "C" locale on the text with a comma made a point: the value
+// an accepted number text must read as, bit for bit.
+double cValue(std::string text) {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  for (char& ch : text) {
+    if (ch == ',') ch = '.';
+  }
+  return strtod_l(text.c_str(), nullptr, c);
+}
+
+uint64_t bitsOf(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The quick reading of a text range takes the plain numbers and leaves every
+// other text to kroStringToRealAll, which accepts or refuses it as before.
+TEST(kroStringToRealAll, QuickReadingOfPlainNumbers) {
+  const struct {
+    const char* text;
+    bool quick;
+    int ok;  // of kroStringToRealAll
+  } cases[] = {
+      {"0", true, 1},          {"-0", true, 1},          {"+0.000", true, 1},
+      {"1.5", true, 1},        {"1,5", true, 1},         {" \t\r\n-2.25e3 \n", true, 1},
+      {"5.", true, 1},         {".5", true, 1},          {"+.5e-3", true, 1},
+      {"0.05", true, 1},       {"36.85000000000001", true, 1},
+      {"47.39284718293847", true, 1},                    {"9007199254740992", true, 1},
+      {"123456789.0123456", true, 1},                    {"1e22", true, 1},
+      {"1e-22", true, 1},      {"0.0000000000000000000001", true, 1},
+      {"00000000000000000000000000001.5", true, 1},      {"1E+005", true, 1},
+      // Accepted, read by the general reader.
+      {"9007199254740993", false, 1},                    {"98.39284718293847", false, 1},
+      {"12345678901234567890", false, 1},                {"1e23", false, 1},
+      {"18446744073709551617", false, 1},                {"1844674407370955161.7", false, 1},
+      {"1e-23", false, 1},     {"0.1e-22", false, 1},    {"1e400", false, 0},
+      {"-1e400", false, 0},    {"1e-400", false, 1},     {"1.797693134862316e308", false, 1},
+      {"1.5000000000000000000000", false, 1},            {"1e0000000000000000001", true, 1},
+      // Refused.
+      {"", false, 0},          {" ", false, 0},          {"+", false, 0},
+      {"-", false, 0},         {".", false, 0},          {"-.", false, 0},
+      {".e1", false, 0},       {"1e", false, 0},         {"1e+", false, 0},
+      {"1 2", false, 0},       {"- 1", false, 0},        {"1e -5", false, 0},
+      {"1,5,", false, 0},      {"1.5.", false, 0},       {"0x10", false, 0},
+      {"inf", false, 0},       {"nan", false, 0},        {"1\v", false, 0},
+      {"\f1", false, 0},      {"1d", false, 0},         {"1&amp;", false, 0},
+      {"++1", false, 0},       {"1e5x", false, 0},       {"\xc3\xa9", false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string text(c.text);
+    int ok = -1;
+    const double all = kroStringToRealAll(c.text, ok);
+    EXPECT_EQ(c.ok, ok) << text;
+    if (ok == 1 && c.ok == 1) {
+      const double expected = std::isinf(cValue(text)) ? DBL_MAX : cValue(text);  // the range end
+      EXPECT_EQ(bitsOf(expected), bitsOf(all)) << text;
+    }
+    // The range is read without its NUL: a text with bytes after it.
+    const std::string padded = text + "9</column>";
+    double quick = 12345.0;
+    EXPECT_EQ(c.quick, kroStringToRealAllQuick(padded.data(), padded.data() + text.size(), quick))
+        << text;
+    if (c.quick) {
+      EXPECT_EQ(bitsOf(all), bitsOf(quick)) << text;
+    } else {
+      EXPECT_EQ(12345.0, quick) << text;
+    }
+  }
+  double v = 0.0;
+  EXPECT_FALSE(kroStringToRealAllQuick(nullptr, nullptr, v));
+  const char nul[] = "1\0002";
+  EXPECT_FALSE(kroStringToRealAllQuick(nul, nul + 3, v));
+}
+
+// Plain decimal texts of up to 19 digits and exponents around the quick
+// range read as strtod reads them, through both forms.
+TEST(kroStringToRealAll, PlainNumbersAreCorrectlyRounded) {
+  std::mt19937_64 random(20261226u);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 19);
+    std::string text = random() % 3 == 0 ? "-" : "";
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += random() % 2 ? '.' : ',';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    int ok = 0;
+    const double all = kroStringToRealAll(text.c_str(), ok);
+    ASSERT_EQ(1, ok) << text;
+    ASSERT_EQ(bitsOf(cValue(text)), bitsOf(all)) << text;
+    double quick = 0.0;
+    if (kroStringToRealAllQuick(text.data(), text.data() + text.size(), quick)) {
+      ASSERT_EQ(bitsOf(all), bitsOf(quick)) << text;
+    }
+  }
 }
 
 TEST(kroStringToInteger, Cases) {
