@@ -1,34 +1,24 @@
 #include "cluster/KROSRecordValues.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "cluster/kroGaussSimilarity.h"
 #include "libdatacore/datamodel/KRONumericField.h"
 
-namespace {
-
-template <class Field>
-void takeIndexes(const KROArray<Field*>* fields, std::vector<KROSRecordValues::Index>& out) {
-  const long n = fields ? fields->numberOfElements() : 0;
-  out.resize(static_cast<std::size_t>(n));
-  for (long i = 0; i < n; ++i) {
-    const Field* field = fields->get(i);
-    long v = -2;
-    const int present = (field != nullptr && field->getIndexValue(v) == 1) ? 1 : 0;
-    out[static_cast<std::size_t>(i)] = KROSRecordValues::Index{present, v};
-  }
-}
-
-}  // namespace
-
 void KROSRecordValues::reserve(long cat, long disc, long cont) {
   categorical.reserve(static_cast<std::size_t>(cat > 0 ? cat : 0));
   discreteNumeric.reserve(static_cast<std::size_t>(disc > 0 ? disc : 0));
+  // The entries first: the stamps' count says how many fields have room.
   if (disc > 0 && stamps.size() < static_cast<std::size_t>(disc)) {
-    stamps.resize(static_cast<std::size_t>(disc), CacheStamp{nullptr, -1, 0});
     cache.resize(static_cast<std::size_t>(disc) * kCacheSlots, CacheEntry{0, 0, false});
+    stamps.resize(static_cast<std::size_t>(disc), CacheStamp{nullptr, -1, 0});
+  }
+  if (cat > 0 && textStamps.size() < static_cast<std::size_t>(cat)) {
+    textCache.resize(static_cast<std::size_t>(cat) * kCacheSlots, TextEntry{0, 0, 0, false});
+    textStamps.resize(static_cast<std::size_t>(cat), CacheStamp{nullptr, -1, 0});
   }
   continuous.reserve(static_cast<std::size_t>(cont > 0 ? cont : 0));
   if (cont > 0 && integrals.size() < static_cast<std::size_t>(cont))
@@ -38,7 +28,7 @@ void KROSRecordValues::reserve(long cat, long disc, long cont) {
 void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
                             const KROArray<KRONumericField*>* disc,
                             const KROArray<KROCategoricalField*>* cat) {
-  takeIndexes(cat, categorical);
+  takeCategorical(cat);
   takeDiscreteNumeric(disc);
   const long n = cont ? cont->numberOfElements() : 0;
   continuous.resize(static_cast<std::size_t>(n));
@@ -50,6 +40,74 @@ void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
     const int present = (field != nullptr && field->getRealValue(x) == 1) ? 1 : 0;
     continuous[static_cast<std::size_t>(i)] = Real{present, x};
   }
+}
+
+void KROSRecordValues::takeCategorical(const KROArray<KROCategoricalField*>* fields) {
+  const long n = fields ? fields->numberOfElements() : 0;
+  categorical.resize(static_cast<std::size_t>(n));
+  if (textStamps.size() < static_cast<std::size_t>(n)) reserve(n, 0, 0);
+  for (long i = 0; i < n; ++i) {
+    const KROCategoricalField* field = fields->get(i);
+    long v = -2;
+    int present = 0;
+    if (field != nullptr) {
+      // A text not yet indexed goes through the cache; anything else (an
+      // index known, a stable index, no text or no table) is the field's.
+      if (typeid(*field) == typeid(KROCategoricalField) && !field->indexCached &&
+          !field->stableIndexSet && field->value != nullptr && field->valueTable != nullptr &&
+          field->validity()) {
+        v = cachedTextIndex(static_cast<std::size_t>(i), *field);
+        present = v < 0 ? 0 : 1;
+      } else {
+        present = field->getIndexValue(v) == 1 ? 1 : 0;
+      }
+    }
+    categorical[static_cast<std::size_t>(i)] = Index{present, v};
+  }
+}
+
+long KROSRecordValues::cachedTextIndex(std::size_t i, const KROCategoricalField& f) {
+  // The text's bytes as two words; a longer text is looked up as it is.
+  unsigned char bytes[16] = {};
+  const char* text = f.value;
+  std::size_t length = 0;
+  while (length < 16 && text[length] != '\0') {
+    bytes[length] = static_cast<unsigned char>(text[length]);
+    ++length;
+  }
+  if (length == 16) return f.getIndexValue();
+  unsigned long long low = 0, high = 0;
+  std::memcpy(&low, bytes, sizeof low);
+  std::memcpy(&high, bytes + 8, sizeof high);
+  CacheStamp& stamp = textStamps[i];
+  TextEntry* entries = &textCache[i * kCacheSlots];
+  const long keys = f.valueTable->numberOfKeys();
+  if (stamp.table != f.valueTable || stamp.keys != keys || stamp.rangeFixed != f.valueRangeFixed) {
+    for (std::size_t k = 0; k < kCacheSlots; ++k) entries[k].used = false;
+    stamp = CacheStamp{f.valueTable, keys, f.valueRangeFixed};
+  }
+  // Two ways per set: the newer entry first, the older one second.
+  TextEntry* set =
+      &entries[(((low ^ (high * 0xC2B2AE3D27D4EB4FULL)) * 0x9E3779B97F4A7C15ULL) >> 59) * 2];
+  long index;
+  if (set[0].used && set[0].low == low && set[0].high == high) {
+    index = set[0].index;
+  } else if (set[1].used && set[1].low == low && set[1].high == high) {
+    std::swap(set[0], set[1]);
+    index = set[0].index;
+  } else {
+    index = f.getIndexValue();
+    // An open range may have added the text: the entries made before stay
+    // right (values are only ever added), so the stamp follows the table.
+    stamp.keys = f.valueTable->numberOfKeys();
+    set[1] = set[0];
+    set[0] = TextEntry{low, high, index, true};
+    return index;
+  }
+  // What getIndexValue leaves in the field.
+  f.cachedIndex = index;
+  f.indexCached = 1;
+  return index;
 }
 
 void KROSRecordValues::takeDiscreteNumeric(const KROArray<KRONumericField*>* fields) {

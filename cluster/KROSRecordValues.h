@@ -16,9 +16,10 @@
 //
 // A discrete numeric field finds a value's index through a 15-decimal text
 // of the value; a small cache per field (two-way sets), keyed by the bits
-// of the value, stands in front of that lookup. It gives the field's own answer: an entry
-// holds only while the field's value table, its size and its range mode are
-// those it was made with.
+// of the value, stands in front of that lookup. A categorical field's text
+// of up to 15 bytes is looked up the same way, keyed by its bytes. Each
+// gives the field's own answer: an entry holds only while the field's value
+// table, its size and its range mode are those it was made with.
 
 #include <cstddef>
 #include <vector>
@@ -89,11 +90,23 @@ class KROSRecordValues {
     long keys;
     int rangeFixed;
   };
+  // A categorical text: its bytes, zero after the end.
+  struct TextEntry {
+    unsigned long long low;
+    unsigned long long high;
+    long index;
+    bool used;
+  };
   void takeDiscreteNumeric(const KROArray<KRONumericField*>* fields);
   long cachedIndex(std::size_t field, const KRONumericField& f);
+  void takeCategorical(const KROArray<KROCategoricalField*>* fields);
+  // The value index of the field's current text (valid, not yet indexed).
+  long cachedTextIndex(std::size_t field, const KROCategoricalField& f);
 
   std::vector<CacheEntry> cache;  // kCacheSlots per discrete numeric field
   std::vector<CacheStamp> stamps;
+  std::vector<TextEntry> textCache;  // kCacheSlots per categorical field
+  std::vector<CacheStamp> textStamps;
 };
 
 #endif  // KRO_CLUSTER_KROSRECORDVALUES_H

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KRO_WIDE_LOOPS 1
+#endif
+
 #include "cluster/KROSContinuousNumericDistribution.h"
 #include "cluster/KROSDiscreteNonNumericDistribution.h"
 #include "cluster/KROSDiscreteNumericDistribution.h"
@@ -38,39 +43,234 @@ std::size_t pointIndex(const std::vector<unsigned long long>& points, double x) 
       std::lower_bound(points.begin(), points.end(), bitsOf(x)) - points.begin());
 }
 
-// Where the compiler can make them, the loops over the segments come in a
-// second version for wider vector registers, chosen when the program starts
-// on a processor that has them (the same operations, without fused
-// multiply-add, so the same doubles).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define KRO_SEGMENT_LOOPS __attribute__((target_clones("avx2", "default")))
-#else
-#define KRO_SEGMENT_LOOPS
-#endif
-
-// b += w sim and a += w (sim - t (sim + dis)) for every segment, from its
-// (sim, dis) pair.
-KRO_SEGMENT_LOOPS void addScores(std::size_t segs, double w, double t, const double* __restrict scores,
-               double* __restrict a, double* __restrict b) {
-  for (std::size_t s = 0; s < segs; ++s) {
-    const double sim = scores[2 * s];
-    const double dis = scores[2 * s + 1];
-    b[s] = b[s] + w * sim;
-    a[s] = a[s] + w * (sim - t * (sim + dis));
+// For each row r (a discrete field's row of the record's value) with its
+// field weight w, in order: b += w sim and a += w (sim - t (sim + dis)) for
+// every segment; stride segments (a multiple of 4) side by side.
+void addRows(std::size_t count, const double* const* rows, const double* weights,
+             std::size_t stride, double* __restrict a, double* __restrict b) {
+  for (std::size_t r = 0; r < count; ++r) {
+    const double w = weights[r];
+    const double* __restrict sim = rows[r];
+    const double* __restrict inner = rows[r] + stride;
+    for (std::size_t s = 0; s < stride; ++s) {
+      b[s] = b[s] + w * sim[s];
+      a[s] = a[s] + w * inner[s];
+    }
   }
 }
 
-}  // namespace
+#ifdef KRO_WIDE_LOOPS
+// The loops over the segments in four lanes where the processor has them:
+// the same operations in the same order as the loops above, without fused
+// multiply-add, so the same doubles.
+const bool kWideLoops = __builtin_cpu_supports("avx2");
 
-bool KROSScoreTables::Settings::operator==(const Settings& o) const {
-  return epoch == o.epoch && segments == o.segments && segmentCount == o.segmentCount &&
-         catFields == o.catFields && discFields == o.discFields && contFields == o.contFields &&
-         catCount == o.catCount && discCount == o.discCount && contCount == o.contCount &&
-         useMode == o.useMode && outlierTreatment == o.outlierTreatment &&
-         firstScoreBucket == o.firstScoreBucket && extraScoreBuckets == o.extraScoreBuckets &&
-         integralTables == o.integralTables && distanceMatrices == o.distanceMatrices &&
-         valueMappings == o.valueMappings && valueMappingFlags == o.valueMappingFlags;
+__attribute__((target("avx2"))) void addRowsWide(std::size_t count, const double* const* rows,
+                                                 const double* weights, std::size_t stride,
+                                                 double* a, double* b) {
+  for (std::size_t s = 0; s < stride; s += 4) {
+    __m256d va = _mm256_loadu_pd(a + s);
+    __m256d vb = _mm256_loadu_pd(b + s);
+    for (std::size_t r = 0; r < count; ++r) {
+      const __m256d w = _mm256_broadcast_sd(weights + r);
+      vb = _mm256_add_pd(vb, _mm256_mul_pd(w, _mm256_loadu_pd(rows[r] + s)));
+      va = _mm256_add_pd(va, _mm256_mul_pd(w, _mm256_loadu_pd(rows[r] + stride + s)));
+    }
+    _mm256_storeu_pd(a + s, va);
+    _mm256_storeu_pd(b + s, vb);
+  }
 }
+
+
+// The sums over the intervals first .. end - 1 of a field's columns.
+struct WideSums {
+  const double* density;  // [interval * stride + segment]
+  std::size_t stride;
+  std::size_t first;
+  std::size_t end;
+  const double* integral;
+  const double* w1;
+  const double* p;  // I x w1 and I x w2
+  const double* q;
+};
+
+// The sums, finishScore and the field's terms of V x 4 segments from s on,
+// the segments' sums side by side in registers.
+template <int Mode, bool LessOutliers, int V>
+__attribute__((target("avx2"), always_inline)) inline void addBlock(
+    const WideSums& f, std::size_t s, const double* limits, const double* outliers, double w,
+    double t, double* a, double* b) {
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d sum[V], acc[V];
+  for (int v = 0; v < V; ++v) sum[v] = acc[v] = zero;
+  const double* column = f.density + f.first * f.stride + s;
+  for (std::size_t k = f.first; k < f.end; ++k, column += f.stride) {
+    if (Mode == KROS_NO_WEIGHTS) {
+      const __m256d i = _mm256_broadcast_sd(f.integral + k);
+      for (int v = 0; v < V; ++v)
+        sum[v] = _mm256_add_pd(sum[v], _mm256_mul_pd(i, _mm256_loadu_pd(column + 4 * v)));
+    } else if (Mode == KROS_PROB_WEIGHTS) {
+      const __m256d i = _mm256_broadcast_sd(f.integral + k);
+      const __m256d w1 = _mm256_broadcast_sd(f.w1 + k);
+      for (int v = 0; v < V; ++v)
+        sum[v] = _mm256_add_pd(
+            sum[v], _mm256_mul_pd(_mm256_mul_pd(i, _mm256_loadu_pd(column + 4 * v)), w1));
+    } else {
+      const __m256d pk = _mm256_broadcast_sd(f.p + k);
+      const __m256d qk = _mm256_broadcast_sd(f.q + k);
+      for (int v = 0; v < V; ++v) {
+        const __m256d d = _mm256_loadu_pd(column + 4 * v);
+        sum[v] = _mm256_add_pd(sum[v], _mm256_mul_pd(pk, d));
+        acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(qk, d));
+      }
+    }
+  }
+  const __m256d vw = _mm256_set1_pd(w);
+  const __m256d vt = _mm256_set1_pd(t);
+  for (int v = 0; v < V; ++v) {
+    const std::size_t at = s + 4 * static_cast<std::size_t>(v);
+    // finishScore.
+    const __m256d limit = _mm256_loadu_pd(limits + at);
+    __m256d sim = sum[v];
+    __m256d dis;
+    if (Mode == KROS_INFO_WEIGHTS) {
+      dis = _mm256_sub_pd(limit, acc[v]);
+    } else {
+      dis = _mm256_sub_pd(limit, sim);
+      if (Mode == KROS_NO_WEIGHTS && LessOutliers)
+        dis = _mm256_sub_pd(dis, _mm256_loadu_pd(outliers + at));
+    }
+    const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
+    sim = _mm256_blendv_pd(sim, limit, over);
+    dis = _mm256_andnot_pd(over, dis);
+    // b += w sim; a += w (sim - t (sim + dis)).
+    _mm256_storeu_pd(b + at, _mm256_add_pd(_mm256_loadu_pd(b + at), _mm256_mul_pd(vw, sim)));
+    const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
+    _mm256_storeu_pd(a + at, _mm256_add_pd(_mm256_loadu_pd(a + at), _mm256_mul_pd(vw, inner)));
+  }
+}
+
+// The continuous field's part of every segment's a and b for the record's
+// value x, as KROSScoreTables::integrate and addColumns work it out: entries
+// per point as kroGaussTableEntry gives them, the integrals of the intervals
+// (0.0 for NaN) into integral, the sums over the intervals in their order,
+// finishScore and the field's terms. false, with a and b as they were, when
+// a product of the side by side sums would not be finite.
+template <int Mode, bool LessOutliers>
+__attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, double x,
+                                                    const double* table, double w, double t,
+                                                    double* entry, double* integral, double* p,
+                                                    double* q, double* a, double* b) {
+  const std::size_t n = f.intervals;
+  const std::size_t stride = f.stride;
+  const double* const points = f.points;
+  const double* const w1 = f.w1;
+  const double* const w2 = f.w2;
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d signBit = _mm256_set1_pd(-0.0);
+  const __m256d infinity = _mm256_set1_pd(HUGE_VAL);
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  if (table != nullptr) {
+    const __m256d vx = _mm256_set1_pd(x);
+    const __m256d factor = _mm256_set1_pd(table[kroGaussZFactor]);
+    const __m256d whole = _mm256_set1_pd(table[kroGaussWholeLine]);
+    const __m256d step = _mm256_set1_pd(0.005);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d last = _mm256_set1_pd(700.0);
+    const __m256d upper = _mm256_set1_pd(3.5);
+    const __m256d lower = _mm256_set1_pd(-3.5);
+    for (std::size_t j = 0; j <= n; j += 4) {
+      const __m256d z = _mm256_mul_pd(factor, _mm256_sub_pd(_mm256_loadu_pd(points + j), vx));
+      const __m256d magnitude = _mm256_andnot_pd(signBit, z);
+      __m256d at = _mm256_add_pd(_mm256_div_pd(magnitude, step), half);
+      at = _mm256_min_pd(at, last);  // at < 700 ? at : 700, NaN as well
+      const __m256d e =
+          _mm256_mask_i32gather_pd(zero, table, _mm256_cvttpd_epi32(at), all, 8);
+      __m256d r = _mm256_blendv_pd(_mm256_sub_pd(whole, e), e, _mm256_cmp_pd(z, zero, _CMP_GT_OQ));
+      r = _mm256_blendv_pd(r, whole, _mm256_cmp_pd(z, upper, _CMP_GT_OQ));
+      r = _mm256_and_pd(r, _mm256_cmp_pd(z, lower, _CMP_GE_OQ));
+      _mm256_storeu_pd(entry + j, r);
+    }
+  }
+  // The integrals, and with them whether the products with a density of
+  // 0.0 that the columns add for a slot a segment does not have are 0.0, and
+  // which intervals have an integral other than 0.0.
+  __m256d finite = all;
+  unsigned long long nonZero = 0;
+  for (std::size_t k = 0; k < n; k += 4) {
+    __m256d i = zero;
+    if (table != nullptr) {
+      const __m256d d = _mm256_sub_pd(_mm256_loadu_pd(entry + k + 1), _mm256_loadu_pd(entry + k));
+      i = _mm256_and_pd(d, _mm256_cmp_pd(d, d, _CMP_ORD_Q));
+      if (k + 4 > n) {  // the padding past the last interval
+        const __m256i lane = _mm256_set_epi64x(3, 2, 1, 0);
+        const __m256i room = _mm256_set1_epi64x(static_cast<long long>(n - k));
+        i = _mm256_and_pd(i, _mm256_castsi256_pd(_mm256_cmpgt_epi64(room, lane)));
+      }
+    }
+    _mm256_storeu_pd(integral + k, i);
+    if (k < 60)
+      nonZero |= static_cast<unsigned long long>(
+                     _mm256_movemask_pd(_mm256_cmp_pd(i, zero, _CMP_NEQ_OQ)))
+                 << k;
+    if (Mode == KROS_INFO_WEIGHTS) {
+      const __m256d pk = _mm256_mul_pd(i, _mm256_loadu_pd(w1 + k));
+      const __m256d qk = _mm256_mul_pd(i, _mm256_loadu_pd(w2 + k));
+      _mm256_storeu_pd(p + k, pk);
+      _mm256_storeu_pd(q + k, qk);
+      finite = _mm256_and_pd(finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, pk), infinity, _CMP_LT_OQ));
+      finite = _mm256_and_pd(finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, qk), infinity, _CMP_LT_OQ));
+    } else {
+      finite = _mm256_and_pd(finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, i), infinity, _CMP_LT_OQ));
+    }
+  }
+  if (_mm256_movemask_pd(finite) != 0xF) return false;
+  // Intervals of integral 0.0 at either end add exactly 0.0 to every sum
+  // (a sum that starts at 0.0 is never -0.0).
+  std::size_t first = 0, end = n;
+  if (n <= 60) {
+    first = nonZero != 0 ? static_cast<std::size_t>(__builtin_ctzll(nonZero)) : 0;
+    end = nonZero != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(nonZero)) : 0;
+  }
+  const WideSums sums{f.density, stride, first, end, integral, w1, p, q};
+  for (std::size_t s = 0; s < stride; s += 16) {
+    switch ((stride - s) / 4) {
+      case 1:
+        addBlock<Mode, LessOutliers, 1>(sums, s, f.limit, f.outliers, w, t, a, b);
+        break;
+      case 2:
+        addBlock<Mode, LessOutliers, 2>(sums, s, f.limit, f.outliers, w, t, a, b);
+        break;
+      case 3:
+        addBlock<Mode, LessOutliers, 3>(sums, s, f.limit, f.outliers, w, t, a, b);
+        break;
+      default:
+        addBlock<Mode, LessOutliers, 4>(sums, s, f.limit, f.outliers, w, t, a, b);
+        break;
+    }
+  }
+  return true;
+}
+
+using WideColumnsLoop = bool (*)(const KROSWideColumns&, double, const double*, double, double,
+                                 double*, double*, double*, double*, double*, double*);
+
+// The loop for a weighting mode and outlier treatment.
+WideColumnsLoop wideColumnsLoop(int mode, bool lessOutliers) {
+  if (mode == KROS_NO_WEIGHTS)
+    return lessOutliers ? addColumnsWide<KROS_NO_WEIGHTS, true> : addColumnsWide<KROS_NO_WEIGHTS, false>;
+  if (mode == KROS_PROB_WEIGHTS) return addColumnsWide<KROS_PROB_WEIGHTS, false>;
+  return addColumnsWide<KROS_INFO_WEIGHTS, false>;
+}
+#endif
+
+// b += w sim and a += w (sim - t (sim + dis)) for one segment.
+inline void addScore(double& a, double& b, double w, double t, double sim, double dis) {
+  b = b + w * sim;
+  a = a + w * (sim - t * (sim + dis));
+}
+
+}  // namespace
 
 KROSScoreTables::Settings KROSScoreTables::settingsOf(const KROSSegmentationModel& m) const {
   return Settings{m.scoreEpoch,
@@ -89,14 +289,18 @@ KROSScoreTables::Settings KROSScoreTables::settingsOf(const KROSSegmentationMode
                   m.integralTables,
                   m.distanceMatrices,
                   m.valueMappings,
-                  m.valueMappingFlags};
+                  m.valueMappingFlags,
+                  bitsOf(m.similarityThreshold)};
 }
 
 bool KROSScoreTables::current(const KROSSegmentationModel& m) const {
-  if (!madeOnce || !(settingsOf(m) == made)) return false;
-  for (std::size_t s = 0; s < segmentList.size(); ++s)
-    if (m.segments->get(static_cast<long>(s)) != segmentList[s]) return false;
-  return true;
+  if (!madeOnce || made.epoch != m.scoreEpoch) return false;
+  const Settings now = settingsOf(m);
+  if (std::memcmp(&now, &made, sizeof now) != 0) return false;
+  // The same segments in the same places.
+  return segmentList.empty() ||
+         std::memcmp(m.segments->array(), segmentList.data(),
+                     segmentList.size() * sizeof(KROSSegment*)) == 0;
 }
 
 bool KROSScoreTables::prepare(KROSSegmentationModel& m) {
@@ -127,6 +331,9 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   const long nDisc = elements(m.activeDiscNumFields);
   const long nCont = elements(m.activeContFields);
   const std::size_t segs = static_cast<std::size_t>(n);
+  stride = (segs + 3) / 4 * 4;
+  threshold = m.similarityThreshold;
+  treatment = static_cast<long>(m.outlierTreatment);
   for (long s = 0; s < n; ++s) {
     const KROSSegment* segment = m.segments->get(s);
     if (segment == nullptr || elements(segment->activeCategorical) != nCat ||
@@ -150,7 +357,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
     }
     DiscreteField& f = catFields[static_cast<std::size_t>(i)];
     f.values = values;
-    f.rows.assign(static_cast<std::size_t>(values) * segs * 2, 0.0);
+    f.rows.assign(static_cast<std::size_t>(values) * stride * 2, 0.0);
     f.state.assign(static_cast<std::size_t>(values), 0);
   }
 
@@ -168,12 +375,14 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
     }
     DiscreteField& f = discFields[static_cast<std::size_t>(j)];
     f.values = values;
-    f.rows.assign(static_cast<std::size_t>(values) * segs * 2, 0.0);
+    f.rows.assign(static_cast<std::size_t>(values) * stride * 2, 0.0);
     f.state.assign(static_cast<std::size_t>(values), 0);
   }
 
   contDistributions.resize(static_cast<std::size_t>(nCont) * segs);
   contFields.resize(static_cast<std::size_t>(nCont));
+  std::size_t mostPoints = 0, mostIntervals = 0;
+  std::vector<KROSContinuousNumericDistribution*> fieldDistributions(segs);
   for (long c = 0; c < nCont; ++c) {
     ContinuousField& f = contFields[static_cast<std::size_t>(c)];
     std::vector<unsigned long long> points;
@@ -181,6 +390,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       KROSContinuousNumericDistribution* d = m.segments->get(s)->activeContinuous->get(c);
       if (d == nullptr) return false;
       contDistributions[static_cast<std::size_t>(c) * segs + static_cast<std::size_t>(s)] = d;
+      fieldDistributions[static_cast<std::size_t>(s)] = d;
       double total = 0.0, outliers = 0.0;
       const std::vector<KROSContinuousNumericDistribution::Slot>* slots =
           d->keptSlots(total, outliers);
@@ -230,41 +440,69 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
     }
     for (unsigned long long p : points) f.points.push_back(fromBits(p));
     for (const auto& iv : intervals) f.intervals.push_back(Interval{iv.first, iv.second});
-    f.entryAt.assign(f.points.size(), 0.0);
-    f.integralOf.assign(f.intervals.size(), 0.0);
-    makeColumns(f);
+    // Room for the wide loop's padding.
+    const std::size_t room = (f.intervals.size() + 3) / 4 * 4 + 8;
+    f.integralOf.assign(room, 0.0);
+    mostPoints = std::max(mostPoints, f.points.size() + 8);
+    mostIntervals = std::max(mostIntervals, room);
+    makeColumns(f, fieldDistributions);
+    f.wide = f.columns && !f.points.empty() && f.points.size() == f.intervals.size() + 1;
+    for (std::size_t k = 0; f.wide && k < f.intervals.size(); ++k)
+      f.wide = f.intervals[k].low == k && f.intervals[k].high == k + 1;
+    if (f.wide) {
+      f.widePoints = f.points;
+      f.widePoints.resize(room + 1, f.points.back());
+      f.columnW1.resize(room, 0.0);
+      f.columnW2.resize(room, 0.0);
+    }
+    f.wideLoop = nullptr;
+#ifdef KRO_WIDE_LOOPS
+    if (f.wide && kWideLoops) {
+      f.view = KROSWideColumns{f.widePoints.data(),   f.intervals.size(),     f.columnW1.data(),
+                               f.columnW2.data(),     f.columnDensity.data(), f.columnLimit.data(),
+                               f.columnOutliers.data(), stride};
+      f.wideLoop = wideColumnsLoop(f.columnMode, treatment == KRO_OUTLIER_AS_MISSING);
+    }
+#endif
   }
-  sumA.assign(segs, 0.0);
-  sumB.assign(segs, 0.0);
-  fieldScores.assign(2 * segs, 0.0);
-  slotSum.assign(segs, 0.0);
-  slotAcc.assign(segs, 0.0);
+  sumA.assign(stride, 0.0);
+  sumB.assign(stride, 0.0);
+  slotSum.assign(stride, 0.0);
+  slotAcc.assign(stride, 0.0);
+  entryAt.assign(mostPoints + 8, 0.0);
+  nonZero.assign(mostIntervals, 0);
+  nonZeroIntegral.assign(mostIntervals, 0.0);
+  wideP.assign(mostIntervals, 0.0);
+  wideQ.assign(mostIntervals, 0.0);
+  pendingRows.assign(static_cast<std::size_t>(nCat + nDisc), nullptr);
+  pendingWeights.assign(static_cast<std::size_t>(nCat + nDisc), 0.0);
   anyValid.assign(segs, 0);
   return true;
 }
 
-void KROSScoreTables::makeColumns(ContinuousField& f) {
+void KROSScoreTables::makeColumns(ContinuousField& f,
+                                  const std::vector<KROSContinuousNumericDistribution*>& d) {
   const std::size_t segs = f.segments.size();
   const std::size_t width = f.intervals.size();
   f.columns = false;
-  f.allShared = true;
-  for (const ContinuousSegment& cs : f.segments) f.allShared = f.allShared && cs.shared;
-  bool first = true;
-  for (const ContinuousSegment& cs : f.segments) {
-    if (!cs.shared) continue;
-    if (first) f.columnMode = cs.mode;
-    first = false;
+  for (std::size_t s = 0; s < segs; ++s) {
+    const ContinuousSegment& cs = f.segments[s];
+    if (!cs.shared) return;
+    if (s == 0) f.columnMode = cs.mode;
     if (cs.mode != f.columnMode) return;
     for (std::size_t e = cs.begin; e + 1 < cs.end; ++e)
       if (f.entries[e].interval >= f.entries[e + 1].interval) return;
   }
-  if (width * segs > 4 * f.entries.size() + 64) return;
+  if (width * stride > 4 * f.entries.size() + 64) return;
   // The weights of an interval are the field's (one weight object for all
-  // segments); columns need every segment to agree on them.
+  // segments); columns need every segment to agree on them. A slot that a
+  // segment does not have adds a product with a density of 0.0 there, which
+  // is exactly 0.0 only while the weights and densities are finite.
   std::vector<unsigned char> seen(width, 0);
   f.columnW1.assign(width, 0.0);
   f.columnW2.assign(width, 0.0);
   for (const SlotEntry& e : f.entries) {
+    if (!std::isfinite(e.density) || !std::isfinite(e.w1) || !std::isfinite(e.w2)) return;
     if (!seen[e.interval]) {
       seen[e.interval] = 1;
       f.columnW1[e.interval] = e.w1;
@@ -274,12 +512,18 @@ void KROSScoreTables::makeColumns(ContinuousField& f) {
       return;
     }
   }
-  f.columnDensity.assign(width * segs, 0.0);
+  f.columnDensity.assign(width * stride, 0.0);
+  f.columnLimit.assign(stride, 0.0);
+  f.columnOutliers.assign(stride, 0.0);
   for (std::size_t s = 0; s < segs; ++s) {
     const ContinuousSegment& cs = f.segments[s];
-    if (!cs.shared) continue;
     for (std::size_t e = cs.begin; e < cs.end; ++e)
-      f.columnDensity[f.entries[e].interval * segs + s] = f.entries[e].density;
+      f.columnDensity[f.entries[e].interval * stride + s] = f.entries[e].density;
+    // What finishScore takes dis from.
+    f.columnLimit[s] = cs.mode == KROS_NO_WEIGHTS     ? cs.total
+                       : cs.mode == KROS_PROB_WEIGHTS ? d[s]->probTotal
+                                                      : d[s]->disagreeTotal;
+    f.columnOutliers[s] = cs.outliers;
   }
   f.columns = true;
 }
@@ -287,7 +531,7 @@ void KROSScoreTables::makeColumns(ContinuousField& f) {
 void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool categorical,
                               const KROSSegmentationModel& m) {
   const std::size_t segs = segmentList.size();
-  double* row = &f.rows[static_cast<std::size_t>(v) * segs * 2];
+  double* row = &f.rows[static_cast<std::size_t>(v) * stride * 2];
   const KROTriangularMatrix* matrix =
       (!categorical && m.distanceMatrices) ? m.distanceMatrices->get(fieldIndex) : nullptr;
   bool all = true;
@@ -298,36 +542,180 @@ void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool ca
         categorical ? catDistributions[at]->scoreIndex(1, v, sim, dis, fieldIndex)
                     : discDistributions[at]->scoreIndex(1, v, sim, dis, matrix);
     if (code != 0) all = false;
-    row[2 * s] = sim;
-    row[2 * s + 1] = dis;
+    row[s] = sim;
+    row[stride + s] = sim - threshold * (sim + dis);
   }
   f.state[static_cast<std::size_t>(v)] = all ? 1 : 2;
 }
 
-KRO_SEGMENT_LOOPS void KROSScoreTables::sumColumns(const ContinuousField& f) {
-  const std::size_t segs = f.segments.size();
+bool KROSScoreTables::integrate(ContinuousField& f, double x, const double* table) {
+  std::size_t count = 0;
+  nonZeroCount = 0;
+  bool finite = true;
+  const std::size_t width = f.intervals.size();
+  if (table == nullptr) {
+    std::fill(f.integralOf.begin(), f.integralOf.end(), 0.0);
+  } else {
+    const double z = table[kroGaussZFactor];
+    double* const entry = entryAt.data();
+    for (std::size_t p = 0; p < f.points.size(); ++p)
+      entry[p] = kroGaussTableEntry(z * (f.points[p] - x), table);
+    const Interval* iv = f.intervals.data();
+    for (std::size_t k = 0; k < width; ++k) {
+      double integral = entry[iv[k].high] - entry[iv[k].low];
+      integral = std::isnan(integral) ? 0.0 : integral;
+      f.integralOf[k] = integral;
+      // An integral of 0.0 adds exactly 0.0 to every side by side sum (the
+      // densities and weights are finite), which leaves it as it is: a sum
+      // that starts at 0.0 is never -0.0.
+      if (integral == 0.0) continue;
+      nonZero[count] = k;
+      nonZeroIntegral[count] = integral;
+      ++count;
+    }
+  }
+  if (!f.columns) return false;
+  for (std::size_t j = 0; j < count; ++j) {
+    const double integral = nonZeroIntegral[j];
+    const std::size_t k = nonZero[j];
+    finite = finite && std::isfinite(integral) && std::isfinite(integral * f.columnW1[k]) &&
+             std::isfinite(integral * f.columnW2[k]);
+  }
+  nonZeroCount = count;
+  return finite;
+}
+
+void KROSScoreTables::addColumns(const ContinuousField& f, double w) {
+  const std::size_t n = stride;
   double* __restrict const sum = slotSum.data();
   double* __restrict const acc = slotAcc.data();
-  std::fill(slotSum.begin(), slotSum.end(), 0.0);
-  std::fill(slotAcc.begin(), slotAcc.end(), 0.0);
-  for (std::size_t k = 0; k < f.intervals.size(); ++k) {
-    const double integral = f.integralOf[k];
-    const double* __restrict const density = &f.columnDensity[k * segs];
+  for (std::size_t s = 0; s < n; ++s) {
+    sum[s] = 0.0;
+    acc[s] = 0.0;
+  }
+  const int mode = f.columnMode;
+  for (std::size_t j = 0; j < nonZeroCount; ++j) {
+    const std::size_t k = nonZero[j];
+    const double integral = nonZeroIntegral[j];
+    const double* __restrict const density = &f.columnDensity[k * n];
     // The expressions of the distribution's own sums; under information
     // weighting I x w1 and I x w2 are the same doubles for every segment.
-    if (f.columnMode == KROS_NO_WEIGHTS) {
-      for (std::size_t s = 0; s < segs; ++s) sum[s] += integral * density[s];
-    } else if (f.columnMode == KROS_PROB_WEIGHTS) {
+    if (mode == KROS_NO_WEIGHTS) {
+      for (std::size_t s = 0; s < n; ++s) sum[s] += integral * density[s];
+    } else if (mode == KROS_PROB_WEIGHTS) {
       const double w1 = f.columnW1[k];
-      for (std::size_t s = 0; s < segs; ++s) sum[s] += integral * density[s] * w1;
+      for (std::size_t s = 0; s < n; ++s) sum[s] += integral * density[s] * w1;
     } else {
       const double p = integral * f.columnW1[k];
       const double q = integral * f.columnW2[k];
-      for (std::size_t s = 0; s < segs; ++s) {
+      for (std::size_t s = 0; s < n; ++s) {
         sum[s] += p * density[s];
         acc[s] += q * density[s];
       }
     }
+  }
+  // finishScore of every segment, then its sim and dis added.
+  const double t = threshold;
+  const double* __restrict const limit = f.columnLimit.data();
+  const double* __restrict const outliers = f.columnOutliers.data();
+  double* __restrict const a = sumA.data();
+  double* __restrict const b = sumB.data();
+  const bool lessOutliers = treatment == KRO_OUTLIER_AS_MISSING;
+  if (mode == KROS_INFO_WEIGHTS) {
+    for (std::size_t s = 0; s < n; ++s) {
+      double sim = sum[s];
+      double dis = limit[s] - acc[s];
+      const bool over = dis < 0.0;
+      sim = over ? limit[s] : sim;
+      dis = over ? 0.0 : dis;
+      b[s] = b[s] + w * sim;
+      a[s] = a[s] + w * (sim - t * (sim + dis));
+    }
+  } else if (mode == KROS_NO_WEIGHTS && lessOutliers) {
+    for (std::size_t s = 0; s < n; ++s) {
+      double sim = sum[s];
+      double dis = limit[s] - sim;
+      dis -= outliers[s];
+      const bool over = dis < 0.0;
+      sim = over ? limit[s] : sim;
+      dis = over ? 0.0 : dis;
+      b[s] = b[s] + w * sim;
+      a[s] = a[s] + w * (sim - t * (sim + dis));
+    }
+  } else {
+    for (std::size_t s = 0; s < n; ++s) {
+      double sim = sum[s];
+      double dis = limit[s] - sim;
+      const bool over = dis < 0.0;
+      sim = over ? limit[s] : sim;
+      dis = over ? 0.0 : dis;
+      b[s] = b[s] + w * sim;
+      a[s] = a[s] + w * (sim - t * (sim + dis));
+    }
+  }
+}
+
+void KROSScoreTables::startAsking() {
+  if (asked) return;
+  asked = true;
+  std::fill(anyValid.begin(), anyValid.end(), 0);
+}
+
+void KROSScoreTables::askDiscrete(std::size_t i, bool categorical, long v, double w,
+                                  const KROSSegmentationModel& m) {
+  startAsking();
+  const std::size_t segs = segmentList.size();
+  const KROTriangularMatrix* matrix =
+      (!categorical && m.distanceMatrices) ? m.distanceMatrices->get(static_cast<long>(i))
+                                           : nullptr;
+  for (std::size_t s = 0; s < segs; ++s) {
+    double sim = 0.0, dis = 0.0;
+    const short code =
+        categorical
+            ? catDistributions[i * segs + s]->scoreIndex(1, v, sim, dis, static_cast<long>(i))
+            : discDistributions[i * segs + s]->scoreIndex(1, v, sim, dis, matrix);
+    if (code != 0) continue;
+    anyValid[s] = 1;
+    addScore(sumA[s], sumB[s], w, threshold, sim, dis);
+  }
+}
+
+void KROSScoreTables::askContinuous(std::size_t c, const KROSRecordValues& record,
+                                    bool sharedMissing, double w) {
+  startAsking();
+  const std::size_t segs = segmentList.size();
+  const ContinuousField& f = contFields[c];
+  const double* integrals = f.integralOf.data();
+  const double value = record.continuous[c].value;
+  for (std::size_t s = 0; s < segs; ++s) {
+    const ContinuousSegment& cs = f.segments[s];
+    KROSContinuousNumericDistribution* d = contDistributions[c * segs + s];
+    double sim = 0.0, dis = 0.0;
+    if (!cs.shared) {
+      if (d->scoreValue(1, value, sim, dis, static_cast<long>(c), &record.integrals[c]) == 0) {
+        anyValid[s] = 1;
+        addScore(sumA[s], sumB[s], w, threshold, sim, dis);
+      }
+      continue;
+    }
+    if (sharedMissing) continue;
+    double sum = 0.0, acc = 0.0;
+    const SlotEntry* e = f.entries.data() + cs.begin;
+    const SlotEntry* end = f.entries.data() + cs.end;
+    if (cs.mode == KROS_NO_WEIGHTS) {
+      for (; e != end; ++e) sum += integrals[e->interval] * e->density;
+    } else if (cs.mode == KROS_PROB_WEIGHTS) {
+      for (; e != end; ++e) sum += integrals[e->interval] * e->density * e->w1;
+    } else {
+      for (; e != end; ++e) {
+        const double integral = integrals[e->interval];
+        sum += integral * e->w1 * e->density;
+        acc += integral * e->w2 * e->density;
+      }
+    }
+    d->finishScore(cs.mode, treatment, sum, acc, cs.total, cs.outliers, sim, dis);
+    anyValid[s] = 1;
+    addScore(sumA[s], sumB[s], w, threshold, sim, dis);
   }
 }
 
@@ -338,77 +726,67 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       record.discreteNumeric.size() != discFields.size() ||
       record.continuous.size() != contFields.size())
     return false;
-  std::fill(sumA.begin(), sumA.end(), 0.0);
-  std::fill(sumB.begin(), sumB.end(), 0.0);
-  std::fill(anyValid.begin(), anyValid.end(), 0);
   double* const a = sumA.data();
   double* const b = sumB.data();
-  int* const valid = anyValid.data();
-  const double t = m.similarityThreshold;
+  const std::size_t n = stride;
+  for (std::size_t s = 0; s < n; ++s) a[s] = b[s] = 0.0;
+  asked = false;
+  // Whether some field scored in every segment; where a field was asked of
+  // the distributions, anyValid holds the segments that scored it.
+  bool allValid = false;
   const bool weighting = m.fieldWeighting == 1;
-  auto weightOf = [&](const KROArray<double>* weights, std::size_t i) {
-    return (weighting && weights != nullptr) ? weights->get(static_cast<long>(i)) : 1.0;
-  };
-  // The same expressions as a segment's own scoring.
-  auto add = [&](std::size_t s, double w, double sim, double dis) {
-    valid[s] = 1;
-    b[s] = b[s] + w * sim;
-    a[s] = a[s] + w * (sim - t * (sim + dis));
-  };
-  // The same for every segment, from (sim, dis) pairs.
-  auto addAll = [&](double w, const double* scores) {
-    addScores(segs, w, t, scores, a, b);
-    std::fill(valid, valid + segs, 1);
+  // Rows are added in the order of the fields; a field asked of the
+  // distributions waits until the rows before it are added.
+  const double** const rows = pendingRows.data();
+  double* const weights = pendingWeights.data();
+  std::size_t pending = 0;
+  auto flush = [&] {
+    if (pending == 0) return;
+#ifdef KRO_WIDE_LOOPS
+    if (kWideLoops)
+      addRowsWide(pending, rows, weights, n, a, b);
+    else
+#endif
+      addRows(pending, rows, weights, n, a, b);
+    pending = 0;
   };
 
-  for (std::size_t i = 0; i < catFields.size(); ++i) {
-    const KROSRecordValues::Index& v = record.categorical[i];
-    if (!v.present) continue;
-    const double w = weightOf(m.catFieldWeights, i);
-    DiscreteField& f = catFields[i];
-    if (v.index >= 0 && v.index < f.values) {
-      if (f.state[static_cast<std::size_t>(v.index)] == 0)
-        fillRow(f, v.index, static_cast<long>(i), true, m);
-      if (f.state[static_cast<std::size_t>(v.index)] == 1) {
-        addAll(w, &f.rows[static_cast<std::size_t>(v.index) * segs * 2]);
-        continue;
+  for (int kind = 0; kind < 2; ++kind) {
+    const bool categorical = kind == 0;
+    DiscreteField* const fields = categorical ? catFields.data() : discFields.data();
+    const std::size_t count = categorical ? catFields.size() : discFields.size();
+    const KROSRecordValues::Index* const values =
+        categorical ? record.categorical.data() : record.discreteNumeric.data();
+    const KROArray<double>* const fieldWeights =
+        !weighting ? nullptr : categorical ? m.catFieldWeights : m.discNumFieldWeights;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!values[i].present) continue;
+      const long v = values[i].index;
+      const double w = fieldWeights != nullptr ? fieldWeights->get(static_cast<long>(i)) : 1.0;
+      DiscreteField& f = fields[i];
+      if (v >= 0 && v < f.values) {
+        const std::size_t at = static_cast<std::size_t>(v);
+        if (f.state[at] == 0) fillRow(f, v, static_cast<long>(i), categorical, m);
+        if (f.state[at] == 1) {
+          rows[pending] = f.rows.data() + at * 2 * n;
+          weights[pending] = w;
+          ++pending;
+          allValid = true;
+          continue;
+        }
       }
-    }
-    for (std::size_t s = 0; s < segs; ++s) {
-      double sim = 0.0, dis = 0.0;
-      if (catDistributions[i * segs + s]->scoreIndex(1, v.index, sim, dis, static_cast<long>(i)) ==
-          0)
-        add(s, w, sim, dis);
+      flush();
+      askDiscrete(i, categorical, v, w, m);
     }
   }
+  flush();
 
-  for (std::size_t j = 0; j < discFields.size(); ++j) {
-    const KROSRecordValues::Index& v = record.discreteNumeric[j];
-    if (!v.present) continue;
-    const double w = weightOf(m.discNumFieldWeights, j);
-    DiscreteField& f = discFields[j];
-    if (v.index >= 0 && v.index < f.values) {
-      if (f.state[static_cast<std::size_t>(v.index)] == 0)
-        fillRow(f, v.index, static_cast<long>(j), false, m);
-      if (f.state[static_cast<std::size_t>(v.index)] == 1) {
-        addAll(w, &f.rows[static_cast<std::size_t>(v.index) * segs * 2]);
-        continue;
-      }
-    }
-    const KROTriangularMatrix* matrix =
-        m.distanceMatrices ? m.distanceMatrices->get(static_cast<long>(j)) : nullptr;
-    for (std::size_t s = 0; s < segs; ++s) {
-      double sim = 0.0, dis = 0.0;
-      if (discDistributions[j * segs + s]->scoreIndex(1, v.index, sim, dis, matrix) == 0)
-        add(s, w, sim, dis);
-    }
-  }
-
-  const long treatment = static_cast<long>(m.outlierTreatment);
+  const KROArray<double>* const contWeights = weighting ? m.contFieldWeights : nullptr;
+  const KROArray<double*>* const tables = m.integralTables;
   for (std::size_t c = 0; c < contFields.size(); ++c) {
     const KROSRecordValues::Real& v = record.continuous[c];
     if (!v.present) continue;
-    const double w = weightOf(m.contFieldWeights, c);
+    const double w = contWeights != nullptr ? contWeights->get(static_cast<long>(c)) : 1.0;
     ContinuousField& f = contFields[c];
     // The outlier treatment of the shared limits (scoreValue's).
     double x = v.value;
@@ -421,76 +799,30 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       else if (x > f.highest)
         x = f.highest;
     }
-    if (!sharedMissing) {
-      const double* table =
-          m.integralTables != nullptr ? m.integralTables->get(static_cast<long>(c)) : nullptr;
-      if (table == nullptr) {
-        std::fill(f.integralOf.begin(), f.integralOf.end(), 0.0);
-      } else {
-        const double z = table[kroGaussZFactor];
-        for (std::size_t p = 0; p < f.points.size(); ++p)
-          f.entryAt[p] = kroGaussTableEntry(z * (f.points[p] - x), table);
-        for (std::size_t k = 0; k < f.intervals.size(); ++k) {
-          const double integral = f.entryAt[f.intervals[k].high] - f.entryAt[f.intervals[k].low];
-          f.integralOf[k] = std::isnan(integral) ? 0.0 : integral;
-        }
-      }
-    }
-    const double* integrals = f.integralOf.data();
-    // Side by side: a slot a segment does not have adds a product with a
-    // density of 0.0, exactly 0.0 while the other factors are finite, which
-    // leaves a sum as it is (a sum that starts at 0.0 is never -0.0).
-    bool columns = f.columns && !sharedMissing;
-    for (std::size_t k = 0; columns && k < f.intervals.size(); ++k)
-      columns = std::isfinite(integrals[k]) && std::isfinite(integrals[k] * f.columnW1[k]) &&
-                std::isfinite(integrals[k] * f.columnW2[k]);
-    if (columns) sumColumns(f);
-    if (columns && f.allShared) {
-      double* const scores = fieldScores.data();
-      for (std::size_t s = 0; s < segs; ++s)
-        contDistributions[c * segs + s]->finishScore(f.segments[s].mode, treatment, slotSum[s],
-                                                    slotAcc[s], f.segments[s].total,
-                                                    f.segments[s].outliers, scores[2 * s],
-                                                    scores[2 * s + 1]);
-      addAll(w, scores);
+    if (sharedMissing) {
+      if (f.columns) continue;  // every segment shares the limits
+      askContinuous(c, record, true, w);
       continue;
     }
-    for (std::size_t s = 0; s < segs; ++s) {
-      const ContinuousSegment& cs = f.segments[s];
-      KROSContinuousNumericDistribution* d = contDistributions[c * segs + s];
-      double sim = 0.0, dis = 0.0;
-      if (!cs.shared) {
-        if (d->scoreValue(1, v.value, sim, dis, static_cast<long>(c), &record.integrals[c]) == 0)
-          add(s, w, sim, dis);
+    const double* table = tables != nullptr ? tables->get(static_cast<long>(c)) : nullptr;
+    if (f.wideLoop != nullptr) {
+      if (f.wideLoop(f.view, x, table, w, threshold, entryAt.data(), f.integralOf.data(),
+                     wideP.data(), wideQ.data(), a, b)) {
+        allValid = true;
         continue;
       }
-      if (sharedMissing) continue;
-      if (columns) {
-        d->finishScore(cs.mode, treatment, slotSum[s], slotAcc[s], cs.total, cs.outliers, sim, dis);
-        add(s, w, sim, dis);
-        continue;
-      }
-      double sum = 0.0, acc = 0.0;
-      const SlotEntry* e = f.entries.data() + cs.begin;
-      const SlotEntry* end = f.entries.data() + cs.end;
-      if (cs.mode == KROS_NO_WEIGHTS) {
-        for (; e != end; ++e) sum += integrals[e->interval] * e->density;
-      } else if (cs.mode == KROS_PROB_WEIGHTS) {
-        for (; e != end; ++e) sum += integrals[e->interval] * e->density * e->w1;
-      } else {
-        for (; e != end; ++e) {
-          const double integral = integrals[e->interval];
-          sum += integral * e->w1 * e->density;
-          acc += integral * e->w2 * e->density;
-        }
-      }
-      d->finishScore(cs.mode, treatment, sum, acc, cs.total, cs.outliers, sim, dis);
-      add(s, w, sim, dis);
+    } else if (integrate(f, x, table)) {
+      addColumns(f, w);
+      allValid = true;
+      continue;
     }
+    askContinuous(c, record, false, w);
   }
 
+  for (std::size_t s = 0; s < n; ++s) a[s] = a[s] * 2.0;
+  int* const valid = anyValid.data();
+  if (allValid || !asked) std::fill(valid, valid + segs, allValid ? 1 : 0);
   for (std::size_t s = 0; s < segs; ++s) {
-    a[s] = a[s] * 2.0;
     segmentList[s]->scoreA = a[s];
     segmentList[s]->scoreB = b[s];
   }

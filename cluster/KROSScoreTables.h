@@ -44,6 +44,19 @@ class KROSRecordValues;
 class KROSSegment;
 class KROSSegmentationModel;
 
+// What the four-lane loop reads of a continuous field whose slots are laid
+// out as columns (KROSScoreTables.cpp); the arrays are the tables'.
+struct KROSWideColumns {
+  const double* points;  // padded to a multiple of 4 and 4 more
+  std::size_t intervals;
+  const double* w1;  // per interval, padded with 0.0
+  const double* w2;
+  const double* density;  // [interval * stride + segment]
+  const double* limit;    // per segment
+  const double* outliers;
+  std::size_t stride;
+};
+
 class KROSScoreTables {
  public:
   // Scores record (taken from the model's active fields) against every
@@ -59,12 +72,13 @@ class KROSScoreTables {
   // Returns whether they serve it.
   bool prepare(KROSSegmentationModel& model);
 
+  // Per segment (entries past the segments' count are room, not scores).
   const std::vector<double>& a() const { return sumA; }
   const std::vector<double>& b() const { return sumB; }
   const std::vector<int>& valid() const { return anyValid; }
 
  private:
-  // What the tables were made for.
+  // What the tables were made for (compared as bytes: no padding).
   struct Settings {
     unsigned long epoch;
     const void* segments;
@@ -83,10 +97,12 @@ class KROSScoreTables {
     const void* distanceMatrices;
     const void* valueMappings;
     const void* valueMappingFlags;
-    bool operator==(const Settings& o) const;
+    unsigned long long threshold;  // the bits of similarityThreshold
   };
-  // A discrete field's rows: value v of segment s at (v * segments + s) * 2
-  // (sim, then dis).
+  static_assert(sizeof(Settings) == 18 * 8, "settings without padding");
+  // A discrete field's rows, one per value index, each 2 x stride doubles:
+  // every segment's sim, then every segment's sim - t (sim + dis), filled
+  // the first time a record has that value.
   struct DiscreteField {
     long values = 0;
     std::vector<double> rows;
@@ -117,35 +133,65 @@ class KROSScoreTables {
     std::vector<Interval> intervals;
     std::vector<SlotEntry> entries;
     std::vector<ContinuousSegment> segments;
-    std::vector<double> entryAt;     // per point, the record's table entry
     std::vector<double> integralOf;  // per interval, the record's integral
     // The same slots as columns, one per interval: the densities segment
-    // after segment ([interval * segments + s]; 0.0 where a segment has no
+    // after segment ([interval * stride + s]; 0.0 where a segment has no
     // such slot) and the interval's weights, so that the segments' sums run
-    // side by side. Made when every shared segment has the same weighting
-    // mode, visits its intervals in their order and has the same weights for
-    // an interval, and the columns take no more room than a few times the
-    // slots.
+    // side by side. Made when every segment shares the limits, has the same
+    // weighting mode, visits its intervals in their order and has the same
+    // weights for an interval, every density and weight is finite, and the
+    // columns take no more room than a few times the slots.
     bool columns = false;
-    bool allShared = false;
     int columnMode = 0;
     std::vector<double> columnDensity;
     std::vector<double> columnW1;  // per interval
     std::vector<double> columnW2;
+    // Per segment what dis is taken from (F, the probability total or the
+    // disagreement total of the weighting mode) and the outer slots'
+    // frequency.
+    std::vector<double> columnLimit;
+    std::vector<double> columnOutliers;
+    // Columns whose intervals are the spans between neighbouring points:
+    // the points again, padded for the wide loop.
+    bool wide = false;
+    std::vector<double> widePoints;
+    KROSWideColumns view{};
+    // The four-lane loop for the field's weighting mode, null where the
+    // processor has no such lanes.
+    bool (*wideLoop)(const KROSWideColumns&, double, const double*, double, double, double*,
+                     double*, double*, double*, double*, double*) = nullptr;
   };
 
   Settings settingsOf(const KROSSegmentationModel& model) const;
   bool build(KROSSegmentationModel& model);
   bool current(const KROSSegmentationModel& model) const;
-  void makeColumns(ContinuousField& field);
-  // slotSum and slotAcc of every segment from the record's integrals.
-  void sumColumns(const ContinuousField& field);
+  void makeColumns(ContinuousField& field, const std::vector<KROSContinuousNumericDistribution*>& d);
+  // The integrals of the record's value x over the field's intervals into
+  // integralOf, and the intervals whose integral is not 0.0 with it in
+  // nonZero / nonZeroIntegral. false when a product of the side by side sums
+  // would not be finite.
+  bool integrate(ContinuousField& field, double x, const double* table);
+  // Adds the field's sim and dis of every segment to a and b from the
+  // columns and the record's integrals.
+  void addColumns(const ContinuousField& field, double w);
   void fillRow(DiscreteField& field, long v, long fieldIndex, bool categorical,
                const KROSSegmentationModel& model);
+  // A discrete field's value that the rows do not cover, asked of every
+  // segment's distribution.
+  void askDiscrete(std::size_t field, bool categorical, long v, double w,
+                   const KROSSegmentationModel& model);
+  // A continuous field that is not scored side by side for the record.
+  void askContinuous(std::size_t field, const KROSRecordValues& record, bool sharedMissing,
+                     double w);
+  // Starts the per-segment validity of the fields asked.
+  void startAsking();
 
   Settings made{};
   bool madeOnce = false;
   bool serves = false;
+  std::size_t stride = 0;  // the segments' count rounded up to a multiple of 4
+  double threshold = 0.0;
+  long treatment = 0;
   std::vector<KROSSegment*> segmentList;
   std::vector<KROSDiscreteNonNumericDistribution*> catDistributions;  // [field][segment]
   std::vector<KROSDiscreteNumericDistribution*> discDistributions;
@@ -155,10 +201,18 @@ class KROSScoreTables {
   std::vector<ContinuousField> contFields;
   std::vector<double> sumA;
   std::vector<double> sumB;
-  std::vector<double> fieldScores;  // (sim, dis) per segment of one field
-  std::vector<double> slotSum;      // per segment, a continuous field's sums
+  std::vector<double> slotSum;  // per segment, a continuous field's sums
   std::vector<double> slotAcc;
+  std::vector<double> entryAt;  // per point of a continuous field
+  std::vector<std::size_t> nonZero;
+  std::vector<double> nonZeroIntegral;
+  std::vector<double> wideP;  // per interval, I x w1 and I x w2
+  std::vector<double> wideQ;
+  std::size_t nonZeroCount = 0;
+  std::vector<const double*> pendingRows;  // discrete rows not yet added
+  std::vector<double> pendingWeights;
   std::vector<int> anyValid;
+  bool asked = false;  // anyValid holds the segments that scored a field asked
 };
 
 #endif  // KRO_CLUSTER_KROSSCORETABLES_H

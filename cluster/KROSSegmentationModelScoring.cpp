@@ -26,22 +26,37 @@ short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentL
   // The record's values are read once; every segment scores the same copy,
   // through the model's score tables where they serve it.
   currentRecord.take(activeContFields, activeDiscNumFields, activeCatFields);
-  const bool tabled = scoreTables.score(*this, currentRecord);
+  if (scoreTables.score(*this, currentRecord)) {
+    // The ranking on local copies of the slots: the scores are read from
+    // the tables' arrays.
+    const double* const as = scoreTables.a().data();
+    const double* const bs = scoreTables.b().data();
+    const int* const valids = scoreTables.valid().data();
+    KROSScoreSlot top = kEmptySlot, next = kEmptySlot;
+    for (long k = 0; k < n; ++k) {
+      if (valids[k] == 0) return 1;  // the slots stay empty
+      const double a = as[k];
+      if (!std::isfinite(a)) continue;
+      if (top.id == -1) {
+        top = KROSScoreSlot{a, bs[k], k};
+      } else if (a >= top.a) {
+        next = top;
+        top = KROSScoreSlot{a, bs[k], k};
+      } else if (next.id == -1 || a > next.a) {
+        next = KROSScoreSlot{a, bs[k], k};
+      }
+    }
+    best = top;
+    second = next;
+    return best.id == -1 ? 1 : 0;
+  }
   short rc = 0;
   for (long k = 0; k < n; ++k) {
     double a = 0.0, b = 0.0;
     int valid = 0;
-    if (tabled) {
-      const std::size_t s = static_cast<std::size_t>(k);
-      a = scoreTables.a()[s];
-      b = scoreTables.b()[s];
-      valid = scoreTables.valid()[s];
-      rc = valid ? 0 : 1;
-    } else {
-      KROSSegment* segment = segments->get(k);
-      if (segment == nullptr) continue;
-      rc = segment->scoreFor(currentRecord, a, b, valid);
-    }
+    KROSSegment* segment = segments->get(k);
+    if (segment == nullptr) continue;
+    rc = segment->scoreFor(currentRecord, a, b, valid);
     if (valid == 0) {
       best = kEmptySlot;
       second = kEmptySlot;
