@@ -68,17 +68,13 @@ void KROSRecordValues::takeCategorical(const KROArray<KROCategoricalField*>* fie
 
 long KROSRecordValues::cachedTextIndex(std::size_t i, const KROCategoricalField& f) {
   // The text's bytes as two words; a longer text is looked up as it is.
-  unsigned char bytes[16] = {};
-  const char* text = f.value;
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(f.value);
+  unsigned long long words[2] = {0, 0};
   std::size_t length = 0;
-  while (length < 16 && text[length] != '\0') {
-    bytes[length] = static_cast<unsigned char>(text[length]);
-    ++length;
-  }
+  for (; length < 16 && text[length] != 0; ++length)
+    words[length / 8] |= static_cast<unsigned long long>(text[length]) << (8 * (length % 8));
   if (length == 16) return f.getIndexValue();
-  unsigned long long low = 0, high = 0;
-  std::memcpy(&low, bytes, sizeof low);
-  std::memcpy(&high, bytes + 8, sizeof high);
+  const unsigned long long low = words[0], high = words[1];
   CacheStamp& stamp = textStamps[i];
   TextEntry* entries = &textCache[i * kCacheSlots];
   const long keys = f.valueTable->numberOfKeys();

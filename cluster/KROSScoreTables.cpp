@@ -63,7 +63,8 @@ void addRows(std::size_t count, const double* const* rows, const double* weights
 // The loops over the segments in four lanes where the processor has them:
 // the same operations in the same order as the loops above, without fused
 // multiply-add, so the same doubles.
-const bool kWideLoops = __builtin_cpu_supports("avx2");
+const bool kHaveWideLoops = __builtin_cpu_supports("avx2");
+bool gWideLoops = kHaveWideLoops;
 
 __attribute__((target("avx2"))) void addRowsWide(std::size_t count, const double* const* rows,
                                                  const double* weights, std::size_t stride,
@@ -294,13 +295,24 @@ KROSScoreTables::Settings KROSScoreTables::settingsOf(const KROSSegmentationMode
 }
 
 bool KROSScoreTables::current(const KROSSegmentationModel& m) const {
-  if (!madeOnce || made.epoch != m.scoreEpoch) return false;
-  const Settings now = settingsOf(m);
-  if (std::memcmp(&now, &made, sizeof now) != 0) return false;
+  // Field by field: cheaper than making the settings and comparing them.
+  const Settings& o = made;
+  if (!madeOnce || o.epoch != m.scoreEpoch || o.segments != m.segments ||
+      o.segmentCount != elements(m.segments) || o.catFields != m.activeCatFields ||
+      o.discFields != m.activeDiscNumFields || o.contFields != m.activeContFields ||
+      o.catCount != elements(m.activeCatFields) || o.discCount != elements(m.activeDiscNumFields) ||
+      o.contCount != elements(m.activeContFields) || o.useMode != static_cast<long>(m.useMode) ||
+      o.outlierTreatment != static_cast<long>(m.outlierTreatment) ||
+      o.firstScoreBucket != m.firstScoreBucket || o.extraScoreBuckets != m.extraScoreBuckets ||
+      o.integralTables != m.integralTables || o.distanceMatrices != m.distanceMatrices ||
+      o.valueMappings != m.valueMappings || o.valueMappingFlags != m.valueMappingFlags ||
+      o.threshold != bitsOf(m.similarityThreshold))
+    return false;
   // The same segments in the same places.
-  return segmentList.empty() ||
-         std::memcmp(m.segments->array(), segmentList.data(),
-                     segmentList.size() * sizeof(KROSSegment*)) == 0;
+  KROSSegment* const* now = m.segments != nullptr ? m.segments->array() : nullptr;
+  for (std::size_t s = 0; s < segmentList.size(); ++s)
+    if (now[s] != segmentList[s]) return false;
+  return true;
 }
 
 bool KROSScoreTables::prepare(KROSSegmentationModel& m) {
@@ -457,7 +469,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
     }
     f.wideLoop = nullptr;
 #ifdef KRO_WIDE_LOOPS
-    if (f.wide && kWideLoops) {
+    if (f.wide && kHaveWideLoops) {
       f.view = KROSWideColumns{f.widePoints.data(),   f.intervals.size(),     f.columnW1.data(),
                                f.columnW2.data(),     f.columnDensity.data(), f.columnLimit.data(),
                                f.columnOutliers.data(), stride};
@@ -655,6 +667,16 @@ void KROSScoreTables::addColumns(const ContinuousField& f, double w) {
   }
 }
 
+bool KROSScoreTables::useWideLoops(bool on) {
+#ifdef KRO_WIDE_LOOPS
+  gWideLoops = on && kHaveWideLoops;
+  return gWideLoops;
+#else
+  (void)on;
+  return false;
+#endif
+}
+
 void KROSScoreTables::startAsking() {
   if (asked) return;
   asked = true;
@@ -743,7 +765,7 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
   auto flush = [&] {
     if (pending == 0) return;
 #ifdef KRO_WIDE_LOOPS
-    if (kWideLoops)
+    if (gWideLoops)
       addRowsWide(pending, rows, weights, n, a, b);
     else
 #endif
@@ -782,6 +804,11 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
   flush();
 
   const KROArray<double>* const contWeights = weighting ? m.contFieldWeights : nullptr;
+#ifdef KRO_WIDE_LOOPS
+  const bool wide = gWideLoops;
+#else
+  const bool wide = false;
+#endif
   const KROArray<double*>* const tables = m.integralTables;
   for (std::size_t c = 0; c < contFields.size(); ++c) {
     const KROSRecordValues::Real& v = record.continuous[c];
@@ -805,7 +832,7 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       continue;
     }
     const double* table = tables != nullptr ? tables->get(static_cast<long>(c)) : nullptr;
-    if (f.wideLoop != nullptr) {
+    if (f.wideLoop != nullptr && wide) {
       if (f.wideLoop(f.view, x, table, w, threshold, entryAt.data(), f.integralOf.data(),
                      wideP.data(), wideQ.data(), a, b)) {
         allValid = true;

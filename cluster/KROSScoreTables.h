@@ -72,6 +72,11 @@ class KROSScoreTables {
   // Returns whether they serve it.
   bool prepare(KROSSegmentationModel& model);
 
+  // Whether the loops over the segments run four lanes wide where the
+  // processor has them (the default); the scores are the same doubles
+  // either way. Process-wide. Returns whether they now do.
+  static bool useWideLoops(bool on);
+
   // Per segment (entries past the segments' count are room, not scores).
   const std::vector<double>& a() const { return sumA; }
   const std::vector<double>& b() const { return sumB; }

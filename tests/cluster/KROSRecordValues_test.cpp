@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -46,6 +47,45 @@ TEST(KROSRecordValues, IndexCacheGivesTheFieldsIndex) {
     for (double x : {5.0, 1.0, 6.0, 5.0, 8.0, 6.0}) expectFieldsIndex(m, values, f, x);
   f.valueRangeFixed = 1;
   for (double x : {5.0, 9.0, 9.0, 1.0}) expectFieldsIndex(m, values, f, x);
+}
+
+// The text cache of the categorical fields gives the index the field's
+// value table gives the text, through repeats, texts unknown to a fixed
+// range, texts of 15 and 16 bytes, missing values, a new value table and
+// an open range that adds what it meets.
+TEST(KROSRecordValues, TextCacheGivesTheFieldsIndex) {
+  KROTestClusterModel m;
+  KROCategoricalField& f = m.categorical("c");
+  KROArray<char*> range(nullptr, 2);
+  for (const char* v : {"red", "blue", "abcdefghijklmno", "abcdefghijklmnop"})
+    range.addAsLast(const_cast<char*>(v));
+  f.setValueRange(&range);
+  KROSRecordValues values;
+  auto expectIndex = [&](const char* text) {
+    if (text != nullptr)
+      f.setValueN(text, static_cast<long>(std::strlen(text)), 0);  // widens the field
+    else
+      f.setValue(nullptr);
+    values.take(m.model.activeContFields, m.model.activeDiscNumFields, m.model.activeCatFields);
+    const long expected = f.validity() && text != nullptr ? f.getRangeIndexValue(text) : -2;
+    ASSERT_EQ(values.categorical[0].index, expected) << (text ? text : "null");
+    ASSERT_EQ(values.categorical[0].present, expected >= 0 ? 1 : 0) << (text ? text : "null");
+    // The field answers as if it had been asked itself.
+    ASSERT_EQ(f.getIndexValue(), expected) << (text ? text : "null");
+  };
+  const char* texts[] = {"red", "blue", "red", "green", "green", "abcdefghijklmno",
+                         "abcdefghijklmnop", "abcdefghijklmno", nullptr, "", "blue"};
+  for (int round = 0; round < 2; ++round)
+    for (const char* text : texts) expectIndex(text);
+  KROArray<char*> other(nullptr, 2);
+  for (const char* v : {"green", "red"}) other.addAsLast(const_cast<char*>(v));
+  f.setValueRange(&other);
+  for (const char* text : texts) expectIndex(text);
+  f.valueRangeFixed = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const char* text : {"pink", "red", "grey", "pink", "blue", "grey"}) expectIndex(text);
+  f.valueRangeFixed = 1;
+  for (const char* text : {"pink", "white", "white", "red"}) expectIndex(text);
 }
 
 // Segments of one histogram layout share the integrals of a record's value;

@@ -141,6 +141,19 @@ TEST(KROSScoreTables, SegmentsScoreAsTheyScoreThemselves) {
   }
 }
 
+// Without the four-lane loops the tables give the same doubles.
+TEST(KROSScoreTables, NarrowLoopsScoreAsTheWideOnes) {
+  KROSScoreTables::useWideLoops(false);
+  for (bool unweighted : {true, false}) {
+    Model t(unweighted);
+    for (int treatment : {0, 2, 3}) {
+      t.m.model.outlierTreatment = static_cast<KRO_OutlierTreatment>(treatment);
+      t.expectSameScores(120, "narrow, treatment " + std::to_string(treatment));
+    }
+  }
+  KROSScoreTables::useWideLoops(true);
+}
+
 TEST(KROSScoreTables, TablesFollowTheSegments) {
   Model t;
   t.m.model.outlierTreatment = static_cast<KRO_OutlierTreatment>(2);
