@@ -18,13 +18,17 @@
 
 namespace {
 long gAllocations = 0;
-}
 
-void* operator new(std::size_t n) {
+// Kept out of line so that the compiler does not pair the malloc inside
+// with the free of operator delete and warn about a mismatch.
+[[gnu::noinline]] void* countedAllocation(std::size_t n) {
   ++gAllocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+}  // namespace
+
+void* operator new(std::size_t n) { return countedAllocation(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void* operator new[](std::size_t n) { return operator new(n); }
