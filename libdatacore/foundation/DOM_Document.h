@@ -21,7 +21,7 @@ class DOM_Document : public DOM_Node {
   }
   // Every element of the document with that tag name, in document order.
   DOM_NodeList getElementsByTagName(const XMLCh* name) const {
-    return DOM_NodeList(tree_, node_ ? getDocument()->getElementsByTagName(name) : nullptr);
+    return DOM_NodeList::elementsByTagName(tree_, node_, name);
   }
 };
 

@@ -29,7 +29,7 @@ class DOM_Element : public DOM_Node {
   // Descendant elements with that tag name in document order (not the
   // element itself).
   DOM_NodeList getElementsByTagName(const XMLCh* name) const {
-    return DOM_NodeList(tree_, node_ ? getElement()->getElementsByTagName(name) : nullptr);
+    return DOM_NodeList::elementsByTagName(tree_, node_, name);
   }
 };
 

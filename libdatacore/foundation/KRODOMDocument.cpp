@@ -41,21 +41,18 @@ class RefuseExternalEntities : public xercesc::XMLEntityResolver {
   }
 };
 
-// The tree of a parsed document; counts as a user of the library until the
-// last handle releases it.
-DOM_Node::Tree shareTree(xercesc::DOMDocument* doc) {
+// The tree of a parsed document; counts as a user of the library, and keeps
+// the memory the document was allocated from, until the last handle
+// releases it. When the handle cannot be made, the tree is released at
+// once (the shared pointer runs the deleter).
+DOM_Node::Tree shareTree(xercesc::DOMDocument* doc,
+                         const std::shared_ptr<KROTrackingMemoryManager>& memory) {
   if (doc == nullptr) return DOM_Node::Tree();
   KROQuxenTerminater::addUser();
-  try {
-    return DOM_Node::Tree(doc, [](xercesc::DOMDocument* d) {
-      d->release();
-      KROQuxenTerminater::removeUser();
-    });
-  } catch (...) {
-    doc->release();
+  return DOM_Node::Tree(doc, [memory](xercesc::DOMDocument* d) {
+    d->release();
     KROQuxenTerminater::removeUser();
-    throw;
-  }
+  });
 }
 
 // 2497 for a fault that has no place in the document: the buffer name
@@ -306,8 +303,10 @@ short KRODOMDocument::parse(const KRODMemData& mem, const int validate,
     parser->setSecurityManager(&security);
     parser->setErrorHandler(reporter.get());
 
+    // The source's stream is the parser's too: it comes from the parser's memory.
     source.reset(new xercesc::MemBufInputSource(mem.data ? mem.data : noBytes, mem.length,
-                                                mem.bufferId ? mem.bufferId : "", false));
+                                                mem.bufferId ? mem.bufferId : "", false,
+                                                parser->memory().get()));
     if (context->forceUTF16BE) {
       source->setEncoding(u"UTF-16BE");
     } else if (!context->encodingName.isEmpty()) {
@@ -315,14 +314,16 @@ short KRODOMDocument::parse(const KRODMemData& mem, const int validate,
     }
     parser->parse(*source);
     source.reset();
-    tree = shareTree(parser->adoptDocument());
+    tree = shareTree(parser->adoptDocument(), parser->memory());
     declared = parser->getEncodingStr();
   } catch (const xercesc::XMLException& e) {
     return reportLibraryException(mem.bufferId, e.getMessage(), conv);
   } catch (const xercesc::DOMException& e) {
     return reportLibraryException(mem.bufferId, e.getMessage(), conv);
-  } catch (const xercesc::OutOfMemoryException& e) {
-    return reportLibraryException(mem.bufferId, e.getMessage(), conv);
+  } catch (const xercesc::OutOfMemoryException&) {
+    // The library's form of an exhausted heap (the new-handler has run):
+    // not a fault of the document.
+    throw KROMemoryException();
   } catch (const xercesc::SAXException& e) {
     return reportLibraryException(mem.bufferId, e.getMessage(), conv);
   }
@@ -492,7 +493,7 @@ short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const KROString
   } catch (const xercesc::DOMException&) {
     return -2;
   } catch (const xercesc::OutOfMemoryException&) {
-    return -2;
+    throw KROMemoryException();  // an exhausted heap, not a missing element
   }
   return 0;
 }
@@ -504,7 +505,7 @@ DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) con
   } catch (const xercesc::DOMException&) {
     return DOM_Element();
   } catch (const xercesc::OutOfMemoryException&) {
-    return DOM_Element();
+    throw KROMemoryException();  // an exhausted heap, not a missing element
   }
   if (list.getLength() == 0) return DOM_Element();
   if (list.getLength() > 1) {

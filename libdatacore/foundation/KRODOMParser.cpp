@@ -1,6 +1,6 @@
 #include "libdatacore/foundation/KRODOMParser.h"
 
-KRODOMParser::KRODOMParser() {}
+KRODOMParser::KRODOMParser() : xercesc::XercesDOMParser(nullptr, memory_.get(), nullptr) {}
 
 KRODOMParser::~KRODOMParser() {}
 
