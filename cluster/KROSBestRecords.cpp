@@ -83,16 +83,20 @@ KROSRecordBuffer* KROSBestRecords::constructRecordBuffer(
   const long cat = categorical ? categorical->numberOfElements() : 4;
   const long disc = discreteNumeric ? discreteNumeric->numberOfElements() : 4;
   const long cont = continuous ? continuous->numberOfElements() : 4;
-  KROSRecordBuffer* buffer = new KROSRecordBuffer{score,
-                                                  new KROArray<char*>(nullptr, cat),
-                                                  new KROArray<double>(0.0, disc),
-                                                  new KROArray<double>(0.0, cont),
-                                                  new KROArray<int>(0, cat),
-                                                  new KROArray<int>(0, disc),
-                                                  new KROArray<int>(0, cont),
-                                                  -1,
-                                                  -1};
-  fill(categorical, discreteNumeric, continuous, *buffer);
+  KROSRecordBuffer* buffer =
+      new KROSRecordBuffer{score, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1, -1};
+  try {
+    buffer->categoricalValues = new KROArray<char*>(nullptr, cat);
+    buffer->discreteNumericValues = new KROArray<double>(0.0, disc);
+    buffer->continuousValues = new KROArray<double>(0.0, cont);
+    buffer->categoricalValid = new KROArray<int>(0, cat);
+    buffer->discreteNumericValid = new KROArray<int>(0, disc);
+    buffer->continuousValid = new KROArray<int>(0, cont);
+    fill(categorical, discreteNumeric, continuous, *buffer);
+  } catch (...) {
+    releaseRecordBuffer(buffer);  // what was made so far
+    throw;
+  }
   return buffer;
 }
 

@@ -89,9 +89,17 @@ KROSContinuousNumericDistribution::~KROSContinuousNumericDistribution() {
 
 void KROSContinuousNumericDistribution::makeSlotArrays(double low, double high, int withDensities) {
   const long nb = nbBuckets > 0 ? nbBuckets : 0;
-  bucketWidths = new KROArray<double>(0.0, nb + 2);
-  inverseWidths = new KROArray<double>(0.0, nb + 2);
-  densities = new KROArray<double>(0.0, nb + 2);
+  try {
+    bucketWidths = new KROArray<double>(0.0, nb + 2);
+    inverseWidths = new KROArray<double>(0.0, nb + 2);
+    densities = new KROArray<double>(0.0, nb + 2);
+  } catch (...) {
+    // Called by constructors only: no destructor runs when this throws.
+    delete bucketWidths;
+    delete inverseWidths;
+    bucketWidths = inverseWidths = nullptr;
+    throw;
+  }
   for (long b = 0; b <= nb + 1; ++b) {
     double width;
     if (b == 0) {

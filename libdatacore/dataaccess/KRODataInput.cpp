@@ -74,13 +74,28 @@ int found(F* result, F*& field) {
 }  // namespace
 
 KRODataInput::KRODataInput()
-    : numericFields(new KROArray<KRONumericField*>(nullptr, 2)),
-      categoricalFields(new KROArray<KROCategoricalField*>(nullptr, 2)),
-      multiNumericFields(new KROArray<KROMultiNumericField*>(nullptr, 2)),
-      multiCategoricalFields(new KROArray<KROMultiCategoricalField*>(nullptr, 2)),
-      allFields(new KROArray<KROField*>(nullptr, 2)),
+    : numericFields(nullptr),
+      categoricalFields(nullptr),
+      multiNumericFields(nullptr),
+      multiCategoricalFields(nullptr),
+      allFields(nullptr),
       name(nullptr),
-      validityMarker(cvValidityMarker) {}
+      validityMarker(cvValidityMarker) {
+  try {
+    numericFields = new KROArray<KRONumericField*>(nullptr, 2);
+    categoricalFields = new KROArray<KROCategoricalField*>(nullptr, 2);
+    multiNumericFields = new KROArray<KROMultiNumericField*>(nullptr, 2);
+    multiCategoricalFields = new KROArray<KROMultiCategoricalField*>(nullptr, 2);
+    allFields = new KROArray<KROField*>(nullptr, 2);
+  } catch (...) {
+    // No destructor runs for a constructor that throws.
+    delete numericFields;
+    delete categoricalFields;
+    delete multiNumericFields;
+    delete multiCategoricalFields;
+    throw;
+  }
+}
 
 KRODataInput::~KRODataInput() {
   delete numericFields;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "libdatacore/datamodel/KROTerm.h"
 #include "libdatacore/foundation/KROBuffer.h"
@@ -347,10 +348,11 @@ void KROCategoricalField::setValueByStableIndex(long s) {
 
 void KROCategoricalField::setValueRange(const KROArray<char*>* values) {
   const long n = values != nullptr ? values->numberOfElements() : 0;
-  auto* table = new KROHashTable(n + 1, 0.6);
+  std::unique_ptr<KROHashTable> table(new KROHashTable(n + 1, 0.6));
   const KROArray<long>* old =
       discreteStatistics != nullptr ? discreteStatistics->frequencies : nullptr;
-  KROArray<long>* carried = discreteStatistics != nullptr ? new KROArray<long>(0, n) : nullptr;
+  std::unique_ptr<KROArray<long>> carried(
+      discreteStatistics != nullptr ? new KROArray<long>(0, n) : nullptr);
   for (long i = 0; i < n; ++i) {
     const char* text = values->get(i);
     const long before = table->numberOfKeys();
@@ -359,9 +361,9 @@ void KROCategoricalField::setValueRange(const KROArray<char*>* values) {
     const long oldId = valueTable != nullptr ? valueTable->lookup(text) : -1;
     carried->addAsLast(oldId >= 0 && old != nullptr ? old->get(oldId) : 0);
   }
-  if (discreteStatistics != nullptr) discreteStatistics->updateFrequencies(carried);
+  if (discreteStatistics != nullptr) discreteStatistics->updateFrequencies(carried.release());
   delete valueTable;
-  valueTable = table;
+  valueTable = table.release();
   valueRangeFixed = 1;
   synchronizeIndexMap();
 }

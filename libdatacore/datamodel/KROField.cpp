@@ -46,7 +46,14 @@ KROField::KROField(const char* fieldName, KRO_FieldType type, KROFieldDescr* des
       nameMappingUsable(1), descriptions(nullptr), valueRangeFixed(0),
       discreteStatistics(nullptr), notRepresentableReported(0),
       validityMarker(cvValidityMarker) {
-  name = kroNewStr(fieldName);
+  try {
+    name = kroNewStr(fieldName);
+  } catch (...) {
+    // No destructor runs for a constructor that throws: what it took goes here.
+    delete descriptor;
+    delete[] nameMappingName;
+    throw;
+  }
   fieldType = type;
   allValuesValid = 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "libdatacore/foundation/KROString.h"
 
@@ -38,9 +39,11 @@ KROHashTable::KROHashTable(long size_, double maxLoad_)
   if (std::isnan(maxLoad)) maxLoad = 0.6;
   if (maxLoad < kMinLoad) maxLoad = kMinLoad;
   if (maxLoad > kMaxLoad) maxLoad = kMaxLoad;
-  keys = new char*[size]();
-  ids = new long[size]();
+  std::unique_ptr<char*[]> k(new char*[size]());
+  std::unique_ptr<long[]> i(new long[size]());
   keysById = new char*[size]();
+  keys = k.release();
+  ids = i.release();
   mem_used += 3 * 4 * size;
 }
 
@@ -154,10 +157,13 @@ void KROHashTable::expand_ht() {
   long oldSize = size;
   char** oldKeys = keys;
   long* oldIds = ids;
+  // All three made before the table changes: new may throw.
+  std::unique_ptr<char*[]> k(new char*[oldSize * 2]());
+  std::unique_ptr<long[]> i(new long[oldSize * 2]());
+  char** newById = new char*[oldSize * 2]();
   size = oldSize * 2;
-  keys = new char*[size]();
-  ids = new long[size]();
-  char** newById = new char*[size]();
+  keys = k.release();
+  ids = i.release();
   std::memcpy(newById, keysById, sizeof(char*) * count);
   delete[] keysById;
   keysById = newById;

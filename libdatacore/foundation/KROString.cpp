@@ -406,8 +406,9 @@ void KROString::repFromCache(UConverter* conv) {
   unsigned int units = r->cacheLength / 2;
   unsigned int need = KROStringRep::capacity(units * ucnv_getMaxCharSize(&c));
   if (need > r->bufferSize()) {
+    char* fresh = new char[need];  // before the old one goes: new may throw
     if (r->ownsData) delete[] r->data;
-    r->data = new char[need];
+    r->data = fresh;
     r->ownsData = 1;
     r->length = 0;
   }

@@ -96,8 +96,9 @@ void KROStringRep::moveFrontU(unsigned int from, unsigned int n, unsigned int to
 
 void KROStringRep::resizeCache(unsigned int bytes) {
   if (cache && capacity(cacheLength) >= capacity(bytes)) return;
+  char* fresh = new char[capacity(bytes)];  // before the old one goes: new may throw
   delete[] cache;
-  cache = new char[capacity(bytes)];
+  cache = fresh;
   cacheLength = 0;
   cacheKind = kNoCache;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KROContinuousStatistics.h"
@@ -154,6 +155,12 @@ short KRODBasicDescrStatsResult::readDataDictionaryMiningSchemaModelStats(KRODOM
 short KRODBasicDescrStatsResult::readDataDictionary(KRODOMDocument& doc,
                                                     DOM_Element dataDictionary) {
   resetResults();
+  // A field made goes into ownedFields before anything else can fail.
+  auto own = [this](auto* made) {
+    std::unique_ptr<std::remove_pointer_t<decltype(made)>> field(made);
+    ownedFields->addAsLast(field.get());
+    return field.release();
+  };
   xmlGetIntAttrValue(doc, dataDictionary, "numberOfFields");  // not used
   KROMsg* msg = KROMsg::getInstance();
 
@@ -161,20 +168,17 @@ short KRODBasicDescrStatsResult::readDataDictionary(KRODOMDocument& doc,
        node = nextSibling(doc, node)) {
     checkTag(doc, node, "DataField");
     const DOM_Element element(node);
-    char* name = xmlGetnewStringAttrValue(doc, element, "name");
-    char* optype = xmlGetnewStringAttrValue(doc, element, "optype");
-    const std::string fieldName = orEmpty(name);
-    const std::string kind = orEmpty(optype);
-    delete[] name;
-    delete[] optype;
+    const std::unique_ptr<char[]> name(xmlGetnewStringAttrValue(doc, element, "name"));
+    const std::unique_ptr<char[]> optype(xmlGetnewStringAttrValue(doc, element, "optype"));
+    const std::string fieldName = orEmpty(name.get());
+    const std::string kind = orEmpty(optype.get());
 
     if (findFieldByName(fieldName.c_str()) != nullptr) {
       return msg->iexception(-2, KRO_COMP_DATA_ACCESS, 2511, fieldName.c_str());
     }
 
     if (kind == "categorical" && xmlGetIntAttrValue(doc, element, "x-isNumeric") == 1) {
-      auto* field = new KRONumericField(fieldName.c_str(), 0, KRO_FIELD_DISCRETE_NUMERIC);
-      ownedFields->addAsLast(field);
+      auto* field = own(new KRONumericField(fieldName.c_str(), 0, KRO_FIELD_DISCRETE_NUMERIC));
       discreteFields->addAsLast(field);
       KROArray<double> values(0.0, 8);
       KROHashTable seen(17, 0.6);
@@ -184,9 +188,8 @@ short KRODBasicDescrStatsResult::readDataDictionary(KRODOMDocument& doc,
         const long before = seen.numberOfKeys();
         seen.convert(x);
         if (seen.numberOfKeys() == before) {
-          char* text = xmlGetnewStringAttrValue(doc, value, "value");
-          const std::string shown = text != nullptr ? text : "0";
-          delete[] text;
+          const std::unique_ptr<char[]> text(xmlGetnewStringAttrValue(doc, value, "value"));
+          const std::string shown = text != nullptr ? text.get() : "0";
           return msg->iexception(-2, KRO_COMP_DATA_ACCESS, 2510, fieldName.c_str(),
                                  shown.c_str());
         }
@@ -194,34 +197,38 @@ short KRODBasicDescrStatsResult::readDataDictionary(KRODOMDocument& doc,
       }
       field->setValueRange(&values);
     } else if (kind == "categorical") {
-      auto* field = new KROCategoricalField(fieldName.c_str(), 0, KRO_FIELD_CATEGORICAL);
-      ownedFields->addAsLast(field);
+      auto* field = own(new KROCategoricalField(fieldName.c_str(), 0, KRO_FIELD_CATEGORICAL));
       discreteFields->addAsLast(field);
       KROArray<char*> values(nullptr, 8);
+      // The texts read go on every path; the field copies them.
+      struct Release {
+        KROArray<char*>& values;
+        ~Release() {
+          for (long i = 0; i < values.numberOfElements(); ++i) delete[] values.get(i);
+        }
+      } release{values};
       KROHashTable seen(17, 0.6);
       short bad = 0;
       for (DOM_Node v = firstChild(doc, element); !v.isNull() && bad == 0;
            v = nextSibling(doc, v)) {
-        char* text = xmlGetnewStringAttrValue(doc, DOM_Element(v), "value");
+        std::unique_ptr<char[]> text(xmlGetnewStringAttrValue(doc, DOM_Element(v), "value"));
         if (text == nullptr) {
           bad = msg->iexception(-2, KRO_COMP_DATA_ACCESS, 2510, fieldName.c_str(), "0");
           break;
         }
         const long before = seen.numberOfKeys();
-        seen.convert(text);
+        seen.convert(text.get());
         if (seen.numberOfKeys() == before) {
-          bad = msg->iexception(-2, KRO_COMP_DATA_ACCESS, 2510, fieldName.c_str(), text);
-          delete[] text;
+          bad = msg->iexception(-2, KRO_COMP_DATA_ACCESS, 2510, fieldName.c_str(), text.get());
           break;
         }
-        values.addAsLast(text);
+        values.addAsLast(text.get());
+        text.release();
       }
       if (bad == 0) field->setValueRange(&values);
-      for (long i = 0; i < values.numberOfElements(); ++i) delete[] values.get(i);
       if (bad < 0) return bad;
     } else if (kind == "continuous") {
-      auto* field = new KRONumericField(fieldName.c_str(), 0, KRO_FIELD_CONTINUOUS);
-      ownedFields->addAsLast(field);
+      auto* field = own(new KRONumericField(fieldName.c_str(), 0, KRO_FIELD_CONTINUOUS));
       numericFields->addAsLast(field);
     } else {
       return msg->iexception(-2, KRO_COMP_DATA_ACCESS, 9999);
@@ -266,24 +273,21 @@ short KRODBasicDescrStatsResult::readModelStats(KRODOMDocument& doc, DOM_Element
        node = nextSibling(doc, node)) {
     checkTag(doc, node, "UnivariateStats");
     const DOM_Element element(node);
-    char* name = xmlGetnewStringAttrValue(doc, element, "field");
-    KROField* field = findFieldByName(name);
-    delete[] name;
+    const std::unique_ptr<char[]> name(xmlGetnewStringAttrValue(doc, element, "field"));
+    KROField* field = findFieldByName(name.get());
     if (field == nullptr) return -2;
 
+    // The field copies the statistics read.
     if (isDiscreteType(field->fieldType)) {
-      KRODiscreteStatistics* stats = readUnivariateStatsDiscr(doc, element);
+      const std::unique_ptr<KRODiscreteStatistics> stats(readUnivariateStatsDiscr(doc, element));
       if (stats == nullptr) return -2;
-      const short rc = field->setStatistics(*stats);
-      delete stats;
-      if (rc < 0) return -2;
+      if (field->setStatistics(*stats) < 0) return -2;
     } else {
       auto* numeric = dynamic_cast<KRONumericField*>(field);
       if (numeric == nullptr) return -2;
-      KROContinuousStatistics* stats = readUnivariateStatsCont(doc, element);
+      const std::unique_ptr<KROContinuousStatistics> stats(readUnivariateStatsCont(doc, element));
       if (stats == nullptr) return -2;
       numeric->setStatistics(*stats);
-      delete stats;
     }
   }
   return 0;
@@ -299,19 +303,16 @@ KRODiscreteStatistics* KRODBasicDescrStatsResult::readUnivariateStatsDiscr(
     invalid = xmlGetIntAttrValue(doc, DOM_Element(current), "invalidFreq");
     current = nextSibling(doc, current);
   }
-  KROArray<long>* frequencies = nullptr;
+  std::unique_ptr<KROArray<long>> frequencies;
   if (!current.isNull() && hasTag(doc, current, "DiscrStats")) {
     const DOM_Node array = firstChild(doc, current);
-    if (!array.isNull()) frequencies = xmlGetnewIntArray(doc, DOM_Element(array));
+    if (!array.isNull()) frequencies.reset(xmlGetnewIntArray(doc, DOM_Element(array)));
   }
   short rc = 0;
-  auto* result = new KRODiscreteStatistics(rc, frequencies, invalid, total, nullptr);
-  delete frequencies;
-  if (rc < 0) {
-    delete result;
-    return nullptr;
-  }
-  return result;
+  std::unique_ptr<KRODiscreteStatistics> result(
+      new KRODiscreteStatistics(rc, frequencies.get(), invalid, total, nullptr));
+  if (rc < 0) return nullptr;
+  return result.release();
 }
 
 short KRODBasicDescrStatsResult::readInterval(KRODOMDocument& doc, DOM_Element interval,
@@ -421,11 +422,10 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
   for (DOM_Node node = firstChild(doc, partition); !node.isNull();
        node = nextSibling(doc, node)) {
     const DOM_Element element(node);
-    char* name = xmlGetnewStringAttrValue(doc, element, "field");
-    const std::string fieldName = orEmpty(name);
-    const long d = findFirstIndexOfField(discreteFields, name);
-    const long n = d < 0 ? findFirstIndexOfField(numericFields, name) : -1;
-    delete[] name;
+    const std::unique_ptr<char[]> name(xmlGetnewStringAttrValue(doc, element, "field"));
+    const std::string fieldName = orEmpty(name.get());
+    const long d = findFirstIndexOfField(discreteFields, name.get());
+    const long n = d < 0 ? findFirstIndexOfField(numericFields, name.get()) : -1;
     if (d < 0 && n < 0) return -2;
 
     long total = 0;
@@ -435,48 +435,48 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
       total = xmlGetIntAttrValue(doc, DOM_Element(counts), "totalFreq");
       invalid = xmlGetIntAttrValue(doc, DOM_Element(counts), "invalidFreq");
     }
-    KROArray<long>* frequencies = nullptr;
+    // The arrays read here are copied by the statistics.
+    std::unique_ptr<KROArray<long>> frequencies;
     DOM_Node array;
     if (total > 0) {
       const short found = doc.getFirstElementChildWithName(element, KROString("Array"), array);
       if (found < 0) return found;
-      const short read = doc.getContentArray(array, frequencies);
-      if (read < 0) {
-        delete frequencies;
-        return read;
-      }
+      KROArray<long>* read = nullptr;
+      const short code = doc.getContentArray(array, read);
+      frequencies.reset(read);
+      if (code < 0) return code;
     }
 
     if (d >= 0) {
       short rc = 0;
-      auto* stats = new KRODiscreteStatistics(rc, frequencies, invalid, total, fieldName.c_str());
-      delete frequencies;
-      if (rc < 0) {
-        delete stats;
-        return -2;
-      }
-      putAt(discrete, d, stats);
+      std::unique_ptr<KRODiscreteStatistics> stats(
+          new KRODiscreteStatistics(rc, frequencies.get(), invalid, total, fieldName.c_str()));
+      if (rc < 0) return -2;
+      putAt(discrete, d, stats.release());  // the list has its place: nothing is added
       continue;
     }
 
     const KROContinuousStatistics* own = numericFields->get(n)->continuousStatistics;
-    if (own == nullptr) {
-      delete frequencies;
-      return -2;
-    }
-    KROArray<double>* sums = nullptr;
-    KROArray<double>* squares = nullptr;
+    if (own == nullptr) return -2;
+    std::unique_ptr<KROArray<double>> sums;
+    std::unique_ptr<KROArray<double>> squares;
     short rc = 0;
     if (total > 0) {
       const DOM_Node sumsNode = nextSibling(doc, array);
       if (!sumsNode.isNull()) {
-        rc = doc.getContentArray(sumsNode, sums);
+        KROArray<double>* read = nullptr;
+        rc = doc.getContentArray(sumsNode, read);
+        sums.reset(read);
         const DOM_Node squaresNode = nextSibling(doc, sumsNode);
-        if (rc == 0 && !squaresNode.isNull()) rc = doc.getContentArray(squaresNode, squares);
+        if (rc == 0 && !squaresNode.isNull()) {
+          read = nullptr;
+          rc = doc.getContentArray(squaresNode, read);
+          squares.reset(read);
+        }
       }
     }
-    auto* stats = new KROContinuousStatistics(*own);
-    if (rc == 0) rc = checkInvalidCount(invalid, total, frequencies, stats->nbBuckets);
+    std::unique_ptr<KROContinuousStatistics> stats(new KROContinuousStatistics(*own));
+    if (rc == 0) rc = checkInvalidCount(invalid, total, frequencies.get(), stats->nbBuckets);
     if (rc == 0) {
       // Counts and sums start anew; the extremes stay the field's, as the
       // document has none per partition.
@@ -486,16 +486,10 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
       stats->minimum = minimum;
       stats->maximum = maximum;
       stats->totalFrequency = total;
-      rc = stats->set2(fieldName.c_str(), frequencies, sums, squares);
+      rc = stats->set2(fieldName.c_str(), frequencies.get(), sums.get(), squares.get());
     }
-    delete frequencies;
-    delete sums;
-    delete squares;
-    if (rc < 0) {
-      delete stats;
-      return rc;
-    }
-    putAt(continuous, n, stats);
+    if (rc < 0) return rc;
+    putAt(continuous, n, stats.release());
   }
   return 0;
 }

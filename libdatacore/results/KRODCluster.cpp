@@ -43,25 +43,37 @@ KRODCluster::KRODCluster(short& rc, const char* name, KRODClusteringResult* resu
 void KRODCluster::commonPart(short rc, KRODClusteringResult* owner, KRO_ClusterUseMode mode) {
   clusterValue = 0.0;
   centerVector = nullptr;
-  discrFieldCondorcetValues = new KROArray<double>(0.0, 2);
-  try {
-    contFieldCondorcetValues = new KROArray<double>(0.0, 2);
-  } catch (...) {
-    // The constructor that calls this ends by the exception: no destructor.
-    delete discrFieldCondorcetValues;
-    discrFieldCondorcetValues = nullptr;
-    throw;
-  }
+  discrFieldCondorcetValues = nullptr;
+  contFieldCondorcetValues = nullptr;
   useMode = mode;
   validityMarker = cvValidityMarker;
-  if (rc < 0 || owner == nullptr) return;
-  if (mode == KRO_CLUSTER_VISUALIZATION_ONLY) {
-    owner->addToClustersForVisualization(this);
-  } else if (mode == KRO_CLUSTER_APPLICATION_ONLY) {
-    owner->addToClustersForApplication(this);
-  } else {
-    owner->addToClustersForApplication(this);
-    owner->addToClustersForVisualization(this);
+  try {
+    discrFieldCondorcetValues = new KROArray<double>(0.0, 2);
+    contFieldCondorcetValues = new KROArray<double>(0.0, 2);
+    if (rc < 0 || owner == nullptr) return;
+    if (mode == KRO_CLUSTER_VISUALIZATION_ONLY) {
+      owner->addToClustersForVisualization(this);
+    } else if (mode == KRO_CLUSTER_APPLICATION_ONLY) {
+      owner->addToClustersForApplication(this);
+    } else {
+      owner->addToClustersForApplication(this);
+      owner->addToClustersForVisualization(this);
+    }
+  } catch (...) {
+    // The constructor that calls this ends by the exception: no destructor
+    // runs for this part, and the owner must not keep the cluster.
+    if (owner != nullptr) {
+      for (KROArray<KRODCluster*>* list :
+           {owner->clustersForApplication, owner->clustersForVisualization}) {
+        const long at = list != nullptr ? list->find(this) : -1;
+        if (at >= 0) list->removeAtPosition(at);
+      }
+    }
+    delete discrFieldCondorcetValues;
+    discrFieldCondorcetValues = nullptr;
+    delete contFieldCondorcetValues;
+    contFieldCondorcetValues = nullptr;
+    throw;
   }
 }
 

@@ -1,6 +1,7 @@
 // Reading a PMML ClusteringModel document into a clustering result.
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "libdatacore/datamodel/KROField.h"
@@ -213,14 +214,17 @@ short KRODClusteringResult::readClusteringFields(KRODOMDocument document) {
   const unsigned long count = elements.getLength();
   for (unsigned long e = 0; e < count; ++e) {
     const DOM_Element element(elements.item(e));
-    char* nameText = xmlGetnewStringAttrValue(document, element, "field");
-    const std::string name = nameText != nullptr ? nameText : "";
+    const std::unique_ptr<char[]> nameText(xmlGetnewStringAttrValue(document, element, "field"));
+    const std::string name = nameText != nullptr ? nameText.get() : "";
     const bool named = nameText != nullptr;
-    delete[] nameText;
     const double weight = realOrNone(document, element, "fieldWeight");
     const double scale = realOrNone(document, element, "similarityScale");
-    char* compare = xmlGetnewOptStringAttrValue(document, element, "compareFunction");
-    char* weighting = xmlGetnewOptStringAttrValue(document, element, "x-weightingType");
+    const std::unique_ptr<char[]> compareText(
+        xmlGetnewOptStringAttrValue(document, element, "compareFunction"));
+    const std::unique_ptr<char[]> weightingText(
+        xmlGetnewOptStringAttrValue(document, element, "x-weightingType"));
+    const char* compare = compareText.get();
+    const char* weighting = weightingText.get();
     const long type = weighting != nullptr ? weightingType(weighting) : -1;
     rc = 0;
 
@@ -261,15 +265,15 @@ short KRODClusteringResult::readClusteringFields(KRODOMDocument document) {
             rc = found;
           } else {
             const long values = field->numberOfValues();
-            auto* table = values > 0 ? new KRODSymmMatrix<double>(values) : nullptr;
-            if (table != nullptr && table->loadXML(document, matrix) < 0) {
-              delete table;
-              table = nullptr;
-            }
+            std::unique_ptr<KRODSymmMatrix<double>> table(
+                values > 0 ? new KRODSymmMatrix<double>(values) : nullptr);
+            if (table != nullptr && table->loadXML(document, matrix) < 0) table.reset();
             if (table == nullptr) {
               rc = msg->iexception(1, KRO_COMP_DATA_ACCESS, 2509, name.c_str());
             } else {
-              delete similarityTables->replaceAtPosition(p, table);
+              KRODSymmMatrix<double>* old = similarityTables->replaceAtPosition(p, table.get());
+              table.release();
+              delete old;
             }
           }
         }
@@ -296,8 +300,6 @@ short KRODClusteringResult::readClusteringFields(KRODOMDocument document) {
         }
       }
     }
-    delete[] compare;
-    delete[] weighting;
   }
   if (resultType >= 10 && resultType <= 12 && matched < activeD + activeN) rc = -2;
   return rc;
@@ -317,10 +319,9 @@ short KRODClusteringResult::readClustersXML(KRODOMDocument document) {
   const unsigned long count = elements.getLength();
   for (unsigned long e = 0; e < count; ++e) {
     const DOM_Element element(elements.item(e));
-    char* nameText = xmlGetnewStringAttrValue(document, element, "name");
-    const std::string name = nameText != nullptr ? nameText : "";
+    const std::unique_ptr<char[]> nameText(xmlGetnewStringAttrValue(document, element, "name"));
+    const std::string name = nameText != nullptr ? nameText.get() : "";
     const bool named = nameText != nullptr;
-    delete[] nameText;
 
     const DOM_Node partition = firstChildWithout(document, element, "Array");
     if (partition.isNull()) {

@@ -135,9 +135,9 @@ TEST(kroDemogrClusterApply, OpenInstallsTheOutOfMemoryHandlerEachTime) {
   std::set_new_handler(nullptr);
 }
 
-// An allocation failing anywhere in open gives -3 (1003 from the handler,
-// at most once a process) and no handle; where the document reader takes
-// the failure for a bad document it is -2 with 3112.
+// An allocation failing at any point of open, in the XML library too,
+// gives -3 (1003 from the handler, at most once a process, and no other
+// error) and no handle, and leaves nothing allocated.
 TEST(kroDemogrClusterApply, AnAllocationFailingInOpenEndsItCleanly) {
   const Document doc(kTwoFields);
   const KRODMemData mem = doc.mem();
@@ -148,15 +148,8 @@ TEST(kroDemogrClusterApply, AnAllocationFailingInOpenEndsItCleanly) {
     total = allocationsOf([&] { ASSERT_EQ(kroDemogrClusterApply_openL(&mem, 0, nullptr, &h.h), 0); });
   }
   ASSERT_GT(total, 50);
-  const long step = total / 200 + 1;
   int severe = 0;
-#if defined(__SANITIZE_ADDRESS__)
-  // Parts of the document reader still lose some of what they built when
-  // an exception passes through them; not counted here yet.
-  __lsan_disable();
-#endif
-
-  for (long n = 1; n <= total; n += (n < 40 ? 1 : step)) {
+  for (long n = 1; n <= total; ++n) {
     KROTestMessages messages;
     KROClusterApplyHandle* preset = reinterpret_cast<KROClusterApplyHandle*>(&severe);
     KROClusterApplyHandle* out = preset;
@@ -170,15 +163,16 @@ TEST(kroDemogrClusterApply, AnAllocationFailingInOpenEndsItCleanly) {
       continue;
     }
     const std::string text = messages.take();
-    EXPECT_TRUE(rc == -3 || (rc == -2 && KROTestMessages::count(text, 3112) == 1))
-        << "allocation " << n << ": " << rc << "\n" << text;
+    EXPECT_EQ(rc, -3) << "allocation " << n << "\n" << text;
+    EXPECT_EQ(KROTestMessages::count(text, 2099), 0) << "allocation " << n << "\n" << text;
     EXPECT_EQ(out, preset) << "allocation " << n;
     EXPECT_LE(KROTestMessages::count(text, 1003), 1) << text;
+    if (rc >= 0 && out != preset) kroDemogrClusterApply_close(out);
     if (rc == -3) ++severe;
   }
   EXPECT_GT(severe, 0);
 #if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 }
 
