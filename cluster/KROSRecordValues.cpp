@@ -69,12 +69,15 @@ void KROSRecordValues::takeCategorical(const KROArray<KROCategoricalField*>* fie
 long KROSRecordValues::cachedTextIndex(std::size_t i, const KROCategoricalField& f) {
   // The text's bytes as two words; a longer text is looked up as it is.
   const unsigned char* text = reinterpret_cast<const unsigned char*>(f.value);
-  unsigned long long words[2] = {0, 0};
+  unsigned long long low = 0, high = 0;
   std::size_t length = 0;
-  for (; length < 16 && text[length] != 0; ++length)
-    words[length / 8] |= static_cast<unsigned long long>(text[length]) << (8 * (length % 8));
-  if (length == 16) return f.getIndexValue();
-  const unsigned long long low = words[0], high = words[1];
+  for (; length < 8 && text[length] != 0; ++length)
+    low |= static_cast<unsigned long long>(text[length]) << (8 * length);
+  if (length == 8) {
+    for (; length < 16 && text[length] != 0; ++length)
+      high |= static_cast<unsigned long long>(text[length]) << (8 * (length - 8));
+    if (length == 16) return f.getIndexValue();
+  }
   CacheStamp& stamp = textStamps[i];
   TextEntry* entries = &textCache[i * kCacheSlots];
   const long keys = f.valueTable->numberOfKeys();
