@@ -157,13 +157,12 @@ __attribute__((target("avx2"), always_inline)) inline void addBlock(
 // (0.0 for NaN) into integral, the sums over the intervals in their order,
 // finishScore and the field's terms. false, with a and b as they were, when
 // a product of the side by side sums would not be finite.
-template <int Mode, bool LessOutliers>
-__attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, double x,
-                                                    const double* table, double w, double t,
-                                                    double* entry, double* integral, double* p,
-                                                    double* q, double* a, double* b) {
+template <int Mode>
+__attribute__((target("avx2"))) bool integrateWide(const KROSWideColumns& f, double x,
+                                                   const double* table, double* entry,
+                                                   double* integral, double* p, double* q,
+                                                   std::size_t& first, std::size_t& end) {
   const std::size_t n = f.intervals;
-  const std::size_t stride = f.stride;
   const double* const points = f.points;
   const double* const w1 = f.w1;
   const double* const w2 = f.w2;
@@ -228,12 +227,24 @@ __attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, do
   if (_mm256_movemask_pd(finite) != 0xF) return false;
   // Intervals of integral 0.0 at either end add exactly 0.0 to every sum
   // (a sum that starts at 0.0 is never -0.0).
-  std::size_t first = 0, end = n;
+  first = 0;
+  end = n;
   if (n <= 60) {
     first = nonZero != 0 ? static_cast<std::size_t>(__builtin_ctzll(nonZero)) : 0;
     end = nonZero != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(nonZero)) : 0;
   }
-  const WideSums sums{f.density, stride, first, end, integral, w1, p, q};
+  return true;
+}
+
+template <int Mode, bool LessOutliers>
+__attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, double x,
+                                                    const double* table, double w, double t,
+                                                    double* entry, double* integral, double* p,
+                                                    double* q, double* a, double* b) {
+  std::size_t first = 0, end = 0;
+  if (!integrateWide<Mode>(f, x, table, entry, integral, p, q, first, end)) return false;
+  const std::size_t stride = f.stride;
+  const WideSums sums{f.density, stride, first, end, integral, f.w1, p, q};
   for (std::size_t s = 0; s < stride; s += 16) {
     switch ((stride - s) / 4) {
       case 1:
@@ -251,6 +262,121 @@ __attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, do
     }
   }
   return true;
+}
+
+// The part of every segment's a and b of V x 4 segments from s on: the
+// discrete rows, then the continuous fields, in the order of the fields; a
+// and b in registers; a doubled at the end.
+template <int V>
+__attribute__((target("avx2"), always_inline)) inline void planBlock(
+    std::size_t s, std::size_t stride, const double* const* rows, const double* rowWeights,
+    std::size_t rowCount, const KROSPlannedField* fields, std::size_t fieldCount, double t,
+    double* a, double* b) {
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d va[V], vb[V];
+  for (int v = 0; v < V; ++v) va[v] = vb[v] = zero;
+  for (std::size_t r = 0; r < rowCount; ++r) {
+    const __m256d w = _mm256_broadcast_sd(rowWeights + r);
+    const double* sim = rows[r] + s;
+    const double* inner = rows[r] + stride + s;
+    for (int v = 0; v < V; ++v) {
+      vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(w, _mm256_loadu_pd(sim + 4 * v)));
+      va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(w, _mm256_loadu_pd(inner + 4 * v)));
+    }
+  }
+  const __m256d vt = _mm256_set1_pd(t);
+  for (std::size_t c = 0; c < fieldCount; ++c) {
+    const KROSPlannedField& f = fields[c];
+    __m256d sum[V], acc[V];
+    for (int v = 0; v < V; ++v) sum[v] = acc[v] = zero;
+    const double* column = f.density + f.first * stride + s;
+    if (f.mode == KROS_NO_WEIGHTS) {
+      for (std::size_t k = f.first; k < f.end; ++k, column += stride) {
+        const __m256d i = _mm256_broadcast_sd(f.integral + k);
+        for (int v = 0; v < V; ++v)
+          sum[v] = _mm256_add_pd(sum[v], _mm256_mul_pd(i, _mm256_loadu_pd(column + 4 * v)));
+      }
+    } else if (f.mode == KROS_PROB_WEIGHTS) {
+      for (std::size_t k = f.first; k < f.end; ++k, column += stride) {
+        const __m256d i = _mm256_broadcast_sd(f.integral + k);
+        const __m256d w1 = _mm256_broadcast_sd(f.w1 + k);
+        for (int v = 0; v < V; ++v)
+          sum[v] = _mm256_add_pd(
+              sum[v], _mm256_mul_pd(_mm256_mul_pd(i, _mm256_loadu_pd(column + 4 * v)), w1));
+      }
+    } else {
+      for (std::size_t k = f.first; k < f.end; ++k, column += stride) {
+        const __m256d pk = _mm256_broadcast_sd(f.p + k);
+        const __m256d qk = _mm256_broadcast_sd(f.q + k);
+        for (int v = 0; v < V; ++v) {
+          const __m256d d = _mm256_loadu_pd(column + 4 * v);
+          sum[v] = _mm256_add_pd(sum[v], _mm256_mul_pd(pk, d));
+          acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(qk, d));
+        }
+      }
+    }
+    const __m256d vw = _mm256_set1_pd(f.w);
+    for (int v = 0; v < V; ++v) {
+      const std::size_t at = s + 4 * static_cast<std::size_t>(v);
+      // finishScore.
+      const __m256d limit = _mm256_loadu_pd(f.limit + at);
+      __m256d sim = sum[v];
+      __m256d dis;
+      if (f.mode == KROS_INFO_WEIGHTS) {
+        dis = _mm256_sub_pd(limit, acc[v]);
+      } else {
+        dis = _mm256_sub_pd(limit, sim);
+        if (f.mode == KROS_NO_WEIGHTS && f.lessOutliers)
+          dis = _mm256_sub_pd(dis, _mm256_loadu_pd(f.outliers + at));
+      }
+      const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
+      sim = _mm256_blendv_pd(sim, limit, over);
+      dis = _mm256_andnot_pd(over, dis);
+      // b += w sim; a += w (sim - t (sim + dis)).
+      vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
+      const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
+      va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
+    }
+  }
+  const __m256d two = _mm256_set1_pd(2.0);
+  for (int v = 0; v < V; ++v) {
+    _mm256_storeu_pd(a + s + 4 * v, _mm256_mul_pd(va[v], two));
+    _mm256_storeu_pd(b + s + 4 * v, vb[v]);
+  }
+}
+
+// Every segment's a (doubled) and b from the record's rows and continuous
+// fields, 16 segments at a time.
+__attribute__((target("avx2"))) void planPass(std::size_t stride, const double* const* rows,
+                                              const double* rowWeights, std::size_t rowCount,
+                                              const KROSPlannedField* fields,
+                                              std::size_t fieldCount, double t, double* a,
+                                              double* b) {
+  for (std::size_t s = 0; s < stride; s += 16) {
+    switch ((stride - s) / 4) {
+      case 1:
+        planBlock<1>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        break;
+      case 2:
+        planBlock<2>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        break;
+      case 3:
+        planBlock<3>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        break;
+      default:
+        planBlock<4>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        break;
+    }
+  }
+}
+
+using WideIntegrate = bool (*)(const KROSWideColumns&, double, const double*, double*, double*,
+                               double*, double*, std::size_t&, std::size_t&);
+
+WideIntegrate wideIntegrate(int mode) {
+  if (mode == KROS_NO_WEIGHTS) return integrateWide<KROS_NO_WEIGHTS>;
+  if (mode == KROS_PROB_WEIGHTS) return integrateWide<KROS_PROB_WEIGHTS>;
+  return integrateWide<KROS_INFO_WEIGHTS>;
 }
 
 using WideColumnsLoop = bool (*)(const KROSWideColumns&, double, const double*, double, double,
@@ -337,6 +463,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   catFields.clear();
   discFields.clear();
   contFields.clear();
+  planned = false;
   const long n = elements(m.segments);
   if (m.useMode != KRO_USE_APPLICATION || n == 0) return false;
   const long nCat = elements(m.activeCatFields);
@@ -468,12 +595,16 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       f.columnW2.resize(room, 0.0);
     }
     f.wideLoop = nullptr;
+    f.wideIntegrate = nullptr;
 #ifdef KRO_WIDE_LOOPS
     if (f.wide && kHaveWideLoops) {
       f.view = KROSWideColumns{f.widePoints.data(),   f.intervals.size(),     f.columnW1.data(),
                                f.columnW2.data(),     f.columnDensity.data(), f.columnLimit.data(),
                                f.columnOutliers.data(), stride};
       f.wideLoop = wideColumnsLoop(f.columnMode, treatment == KRO_OUTLIER_AS_MISSING);
+      f.wideIntegrate = wideIntegrate(f.columnMode);
+      f.wideP.assign(room, 0.0);
+      f.wideQ.assign(room, 0.0);
     }
 #endif
   }
@@ -486,6 +617,9 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   nonZeroIntegral.assign(mostIntervals, 0.0);
   wideP.assign(mostIntervals, 0.0);
   wideQ.assign(mostIntervals, 0.0);
+  planned = true;
+  for (const ContinuousField& f : contFields) planned = planned && f.wideIntegrate != nullptr;
+  plannedFields.assign(static_cast<std::size_t>(nCont), KROSPlannedField{});
   pendingRows.assign(static_cast<std::size_t>(nCat + nDisc), nullptr);
   pendingWeights.assign(static_cast<std::size_t>(nCat + nDisc), 0.0);
   anyValid.assign(segs, 0);
@@ -741,6 +875,80 @@ void KROSScoreTables::askContinuous(std::size_t c, const KROSRecordValues& recor
   }
 }
 
+bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m, const KROSRecordValues& record) {
+#ifdef KRO_WIDE_LOOPS
+  const bool weighting = m.fieldWeighting == 1;
+  const double** const rows = pendingRows.data();
+  double* const weights = pendingWeights.data();
+  std::size_t rowCount = 0;
+  for (int kind = 0; kind < 2; ++kind) {
+    const bool categorical = kind == 0;
+    DiscreteField* const fields = categorical ? catFields.data() : discFields.data();
+    const std::size_t count = categorical ? catFields.size() : discFields.size();
+    const KROSRecordValues::Index* const values =
+        categorical ? record.categorical.data() : record.discreteNumeric.data();
+    const KROArray<double>* const fieldWeights =
+        !weighting ? nullptr : categorical ? m.catFieldWeights : m.discNumFieldWeights;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!values[i].present) continue;
+      const long v = values[i].index;
+      DiscreteField& f = fields[i];
+      if (v < 0 || v >= f.values) return false;
+      const std::size_t at = static_cast<std::size_t>(v);
+      if (f.state[at] == 0) fillRow(f, v, static_cast<long>(i), categorical, m);
+      if (f.state[at] != 1) return false;
+      rows[rowCount] = f.rows.data() + at * 2 * stride;
+      weights[rowCount] = fieldWeights != nullptr ? fieldWeights->get(static_cast<long>(i)) : 1.0;
+      ++rowCount;
+    }
+  }
+  const KROArray<double>* const contWeights = weighting ? m.contFieldWeights : nullptr;
+  const KROArray<double*>* const tables = m.integralTables;
+  KROSPlannedField* const fields = plannedFields.data();
+  std::size_t fieldCount = 0;
+  for (std::size_t c = 0; c < contFields.size(); ++c) {
+    const KROSRecordValues::Real& v = record.continuous[c];
+    if (!v.present) continue;
+    ContinuousField& f = contFields[c];
+    // The outlier treatment of the shared limits (scoreValue's).
+    double x = v.value;
+    if (treatment == KRO_OUTLIER_AS_MISSING) {
+      if (x < f.lowest || x > f.highest) continue;  // every segment shares the limits
+    } else if (treatment == KRO_OUTLIER_AS_EXTREME) {
+      if (x < f.lowest)
+        x = f.lowest;
+      else if (x > f.highest)
+        x = f.highest;
+    }
+    const double* table = tables != nullptr ? tables->get(static_cast<long>(c)) : nullptr;
+    std::size_t first = 0, end = 0;
+    if (!f.wideIntegrate(f.view, x, table, entryAt.data(), f.integralOf.data(), f.wideP.data(),
+                         f.wideQ.data(), first, end))
+      return false;
+    fields[fieldCount] = KROSPlannedField{
+        f.columnDensity.data(), f.integralOf.data(), f.columnW1.data(), f.wideP.data(),
+        f.wideQ.data(), f.columnLimit.data(), f.columnOutliers.data(), first, end, f.columnMode,
+        treatment == KRO_OUTLIER_AS_MISSING,
+        contWeights != nullptr ? contWeights->get(static_cast<long>(c)) : 1.0};
+    ++fieldCount;
+  }
+  planPass(stride, rows, weights, rowCount, fields, fieldCount, threshold, sumA.data(),
+           sumB.data());
+  const std::size_t segs = segmentList.size();
+  std::fill(anyValid.begin(), anyValid.begin() + static_cast<long>(segs),
+            rowCount + fieldCount != 0 ? 1 : 0);
+  for (std::size_t s = 0; s < segs; ++s) {
+    segmentList[s]->scoreA = sumA[s];
+    segmentList[s]->scoreB = sumB[s];
+  }
+  return true;
+#else
+  (void)m;
+  (void)record;
+  return false;
+#endif
+}
+
 bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& record) {
   if (!prepare(m)) return false;
   const std::size_t segs = segmentList.size();
@@ -748,6 +956,12 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
       record.discreteNumeric.size() != discFields.size() ||
       record.continuous.size() != contFields.size())
     return false;
+#ifdef KRO_WIDE_LOOPS
+  // Every field of the record from the rows and side by side columns, in
+  // one pass over the segments; otherwise field by field.
+  if (planned && gWideLoops && scorePlanned(m, record)) return true;
+#endif
+
   double* const a = sumA.data();
   double* const b = sumB.data();
   const std::size_t n = stride;

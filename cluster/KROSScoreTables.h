@@ -57,6 +57,24 @@ struct KROSWideColumns {
   std::size_t stride;
 };
 
+// A continuous field of the record being scored side by side: its columns,
+// the record's integrals (I, I x w1, I x w2) over the intervals first ..
+// end - 1, and what finishes its sums (KROSScoreTables.cpp).
+struct KROSPlannedField {
+  const double* density;
+  const double* integral;
+  const double* w1;
+  const double* p;
+  const double* q;
+  const double* limit;
+  const double* outliers;
+  std::size_t first;
+  std::size_t end;
+  int mode;
+  bool lessOutliers;
+  double w;  // the field weight
+};
+
 class KROSScoreTables {
  public:
   // Scores record (taken from the model's active fields) against every
@@ -165,6 +183,12 @@ class KROSScoreTables {
     // processor has no such lanes.
     bool (*wideLoop)(const KROSWideColumns&, double, const double*, double, double, double*,
                      double*, double*, double*, double*, double*) = nullptr;
+    // The integrals alone, for the pass over all fields at once, with the
+    // field's I x w1 and I x w2.
+    bool (*wideIntegrate)(const KROSWideColumns&, double, const double*, double*, double*,
+                          double*, double*, std::size_t&, std::size_t&) = nullptr;
+    std::vector<double> wideP;
+    std::vector<double> wideQ;
   };
 
   Settings settingsOf(const KROSSegmentationModel& model) const;
@@ -188,6 +212,10 @@ class KROSScoreTables {
   // A continuous field that is not scored side by side for the record.
   void askContinuous(std::size_t field, const KROSRecordValues& record, bool sharedMissing,
                      double w);
+  // The record when every discrete value has a filled row and every
+  // continuous field is scored side by side: one pass over the segments.
+  // false, with nothing scored, otherwise.
+  bool scorePlanned(KROSSegmentationModel& model, const KROSRecordValues& record);
   // Starts the per-segment validity of the fields asked.
   void startAsking();
 
@@ -218,6 +246,8 @@ class KROSScoreTables {
   std::vector<double> pendingWeights;
   std::vector<int> anyValid;
   bool asked = false;  // anyValid holds the segments that scored a field asked
+  bool planned = false;  // every continuous field has the four-lane columns
+  std::vector<KROSPlannedField> plannedFields;
 };
 
 #endif  // KRO_CLUSTER_KROSSCORETABLES_H

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cluster/KROSContinuousNumericDistribution.h"
@@ -14,7 +15,10 @@
 #include "cluster/KROSRecordValues.h"
 #include "cluster/KROSScoreTables.h"
 #include "cluster/KROSWeightingBaseClass.h"
+#include "libdatacore/foundation/KROHashTable.h"
+#include "libdatacore/results/KRODClusteringResult.h"
 #include "tests/support/KROTestClusterModel.h"
+#include "tests/support/KROTestFiles.h"
 
 namespace {
 
@@ -152,6 +156,54 @@ TEST(KROSScoreTables, NarrowLoopsScoreAsTheWideOnes) {
     }
   }
   KROSScoreTables::useWideLoops(true);
+}
+
+// Models loaded from documents have their continuous slots side by side,
+// so a record whose discrete values have rows is scored in one pass over
+// the segments: the same doubles as the segments' own scoring, for values
+// inside and outside the limits, values without an index and missing
+// values, with the four-lane loops and without.
+TEST(KROSScoreTables, DocumentModelsScoreAsTheSegments) {
+  for (const char* name : {"households.xml", "mixed.xml", "twofields.xml"}) {
+    short rc = 0;
+    KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+    const std::string text = readFile(std::string(KRO_TEST_DATA_DIR "/cluster/") + name);
+    KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<unsigned int>(text.size()), name};
+    KRODClusteringResult* result = nullptr;
+    ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0) << name;
+    std::unique_ptr<KRODClusteringResult> owned(result);
+    for (bool wide : {true, false}) {
+      KROSScoreTables::useWideLoops(wide);
+      for (int r = 0; r < 200; ++r) {
+        for (long i = 0; i < model.activeCatFields->numberOfElements(); ++i) {
+          KROCategoricalField* f = model.activeCatFields->get(i);
+          const long values = f->valueTable != nullptr ? f->valueTable->numberOfKeys() : 0;
+          f->setValue(r % 7 == 3 ? "unknown" : r % 11 == 5 || values == 0 ? nullptr
+                                                : f->valueTable->original((r + i) % values));
+        }
+        for (KROArray<KRONumericField*>* fields : {model.activeDiscNumFields, model.activeContFields})
+          for (long i = 0; fields != nullptr && i < fields->numberOfElements(); ++i) {
+            KRONumericField* f = fields->get(i);
+            f->value = fields == model.activeDiscNumFields ? 1.0 + (r + i) % 6 : (r * 7 + i * 3) % 60 - 5.0 + 0.37;
+            f->valid = r % 13 == 2 ? 0 : 1;
+          }
+        model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                                 model.activeCatFields);
+        ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << name;
+        for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+          double a = 0.0, b = 0.0;
+          int valid = 0;
+          model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
+          const std::size_t s = static_cast<std::size_t>(k);
+          ASSERT_EQ(model.scoreTables.valid()[s], valid) << name << " record " << r;
+          ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << name << " record " << r << " " << wide;
+          ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << name << " record " << r << " " << wide;
+        }
+      }
+    }
+    KROSScoreTables::useWideLoops(true);
+  }
 }
 
 TEST(KROSScoreTables, TablesFollowTheSegments) {
