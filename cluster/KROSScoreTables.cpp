@@ -270,7 +270,7 @@ __attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, do
 template <int V>
 __attribute__((target("avx2"), always_inline)) inline void planBlock(
     std::size_t s, std::size_t stride, const double* const* rows, const double* rowWeights,
-    std::size_t rowCount, const KROSPlannedField* fields, std::size_t fieldCount, double t,
+    std::size_t rowCount, const KROSPlannedField* const* fields, std::size_t fieldCount, double t,
     double* a, double* b) {
   const __m256d zero = _mm256_setzero_pd();
   __m256d va[V], vb[V];
@@ -286,7 +286,7 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
   }
   const __m256d vt = _mm256_set1_pd(t);
   for (std::size_t c = 0; c < fieldCount; ++c) {
-    const KROSPlannedField& f = fields[c];
+    const KROSPlannedField& f = *fields[c];
     __m256d sum[V], acc[V];
     for (int v = 0; v < V; ++v) sum[v] = acc[v] = zero;
     const double* column = f.density + f.first * stride + s;
@@ -349,7 +349,7 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
 // fields, 16 segments at a time.
 __attribute__((target("avx2"))) void planPass(std::size_t stride, const double* const* rows,
                                               const double* rowWeights, std::size_t rowCount,
-                                              const KROSPlannedField* fields,
+                                              const KROSPlannedField* const* fields,
                                               std::size_t fieldCount, double t, double* a,
                                               double* b) {
   for (std::size_t s = 0; s < stride; s += 16) {
@@ -605,6 +605,10 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       f.wideIntegrate = wideIntegrate(f.columnMode);
       f.wideP.assign(room, 0.0);
       f.wideQ.assign(room, 0.0);
+      f.plan = KROSPlannedField{f.columnDensity.data(), f.integralOf.data(), f.columnW1.data(),
+                                f.wideP.data(),         f.wideQ.data(),      f.columnLimit.data(),
+                                f.columnOutliers.data(), 0, 0, f.columnMode,
+                                treatment == KRO_OUTLIER_AS_MISSING, 1.0};
     }
 #endif
   }
@@ -619,7 +623,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   wideQ.assign(mostIntervals, 0.0);
   planned = true;
   for (const ContinuousField& f : contFields) planned = planned && f.wideIntegrate != nullptr;
-  plannedFields.assign(static_cast<std::size_t>(nCont), KROSPlannedField{});
+  plannedFields.assign(static_cast<std::size_t>(nCont), nullptr);
   pendingRows.assign(static_cast<std::size_t>(nCat + nDisc), nullptr);
   pendingWeights.assign(static_cast<std::size_t>(nCat + nDisc), 0.0);
   anyValid.assign(segs, 0);
@@ -674,7 +678,7 @@ void KROSScoreTables::makeColumns(ContinuousField& f,
   f.columns = true;
 }
 
-void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool categorical,
+__attribute__((noinline)) void KROSScoreTables::fillRow(DiscreteField& f, long v, long fieldIndex, bool categorical,
                               const KROSSegmentationModel& m) {
   const std::size_t segs = segmentList.size();
   double* row = &f.rows[static_cast<std::size_t>(v) * stride * 2];
@@ -904,7 +908,7 @@ bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m, const KROSRecordVal
   }
   const KROArray<double>* const contWeights = weighting ? m.contFieldWeights : nullptr;
   const KROArray<double*>* const tables = m.integralTables;
-  KROSPlannedField* const fields = plannedFields.data();
+  const KROSPlannedField** const fields = plannedFields.data();
   std::size_t fieldCount = 0;
   for (std::size_t c = 0; c < contFields.size(); ++c) {
     const KROSRecordValues::Real& v = record.continuous[c];
@@ -925,11 +929,10 @@ bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m, const KROSRecordVal
     if (!f.wideIntegrate(f.view, x, table, entryAt.data(), f.integralOf.data(), f.wideP.data(),
                          f.wideQ.data(), first, end))
       return false;
-    fields[fieldCount] = KROSPlannedField{
-        f.columnDensity.data(), f.integralOf.data(), f.columnW1.data(), f.wideP.data(),
-        f.wideQ.data(), f.columnLimit.data(), f.columnOutliers.data(), first, end, f.columnMode,
-        treatment == KRO_OUTLIER_AS_MISSING,
-        contWeights != nullptr ? contWeights->get(static_cast<long>(c)) : 1.0};
+    f.plan.first = first;
+    f.plan.end = end;
+    f.plan.w = contWeights != nullptr ? contWeights->get(static_cast<long>(c)) : 1.0;
+    fields[fieldCount] = &f.plan;
     ++fieldCount;
   }
   planPass(stride, rows, weights, rowCount, fields, fieldCount, threshold, sumA.data(),

@@ -189,6 +189,7 @@ class KROSScoreTables {
                           double*, double*, std::size_t&, std::size_t&) = nullptr;
     std::vector<double> wideP;
     std::vector<double> wideQ;
+    KROSPlannedField plan{};  // the record's intervals and weight set when scored
   };
 
   Settings settingsOf(const KROSSegmentationModel& model) const;
@@ -247,7 +248,7 @@ class KROSScoreTables {
   std::vector<int> anyValid;
   bool asked = false;  // anyValid holds the segments that scored a field asked
   bool planned = false;  // every continuous field has the four-lane columns
-  std::vector<KROSPlannedField> plannedFields;
+  std::vector<const KROSPlannedField*> plannedFields;
 };
 
 #endif  // KRO_CLUSTER_KROSSCORETABLES_H
