@@ -63,7 +63,12 @@ void addRows(std::size_t count, const double* const* rows, const double* weights
 // The loops over the segments in four lanes where the processor has them:
 // the same operations in the same order as the loops above, without fused
 // multiply-add, so the same doubles.
-const bool kHaveWideLoops = __builtin_cpu_supports("avx2");
+// Asked once when the library is loaded; the processor's features are read
+// first, as a library's initializer may run before the runtime reads them.
+const bool kHaveWideLoops = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 bool gWideLoops = kHaveWideLoops;
 
 __attribute__((target("avx2"))) void addRowsWide(std::size_t count, const double* const* rows,
