@@ -6,6 +6,7 @@
 #include <string>
 
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <xercesc/dom/DOMDocumentType.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
@@ -21,6 +22,7 @@
 #include "libdatacore/foundation/KRODOMParser.h"
 #include "libdatacore/foundation/KROMsg.h"
 #include "libdatacore/foundation/KROQuxenTerminater.h"
+#include "libdatacore/foundation/kroStringUtil.h"
 
 using xercesc::DOMNode;
 
@@ -92,6 +94,71 @@ KROString documentName(const DOM_Node& node, UConverter& conv) {
 bool isBlank(char16_t c) { return c == 0x20 || u_isWhitespace(c); }
 
 bool isElement(const DOM_Node& node) { return node.getNodeType() == DOMNode::ELEMENT_NODE; }
+
+// An ASCII name of the readers as UTF-16 units, for the converters that
+// keep ASCII as it is: ok() false for a null, non-ASCII or long name, which
+// then takes the path through KROString.
+class AsciiName {
+ public:
+  explicit AsciiName(const char* name) : ok_(name != nullptr) {
+    size_t i = 0;
+    for (; ok_ && name[i] != '\0'; ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (c >= 0x80 || i + 1 == sizeof units_ / sizeof units_[0]) ok_ = false;
+      else units_[i] = c;
+    }
+    units_[ok_ ? i : 0] = 0;
+  }
+  bool ok() const { return ok_; }
+  const XMLCh* units() const { return units_; }
+
+ private:
+  bool ok_;
+  XMLCh units_[64];
+};
+
+// The units of s narrowed to bytes when every one is ASCII (and not 0):
+// the bytes a converter that keeps ASCII makes of them. False otherwise,
+// and for null.
+bool narrowAscii(const XMLCh* s, std::string& out) {
+  out.clear();
+  if (s == nullptr) return false;
+  const XMLCh* end = s;
+  while (*end != 0 && *end < 0x80) ++end;
+  if (*end != 0) return false;
+  out.resize(static_cast<size_t>(end - s));
+  char* to = &out[0];
+  for (const XMLCh* p = s; p < end; ++p) *to++ = static_cast<char>(*p);
+  return true;
+}
+
+// The text [begin, end) as kroStringToInteger reads it, when it is up to
+// nine digits, optionally after a minus: the integer they spell. False for
+// any other text, which the caller gives to kroStringToInteger.
+bool plainInteger(const char* begin, const char* end, long& value) {
+  const char* p = begin + (begin < end && *begin == '-' ? 1 : 0);
+  if (end <= p || end - p > 9) return false;
+  long v = 0;
+  for (; p < end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+  }
+  value = *begin == '-' ? -v : v;
+  return true;
+}
+
+// isBlank for the ASCII characters, looked up.
+struct AsciiBlanks {
+  AsciiBlanks() {
+    for (int c = 0; c < 128; ++c) blank[c] = isBlank(static_cast<char16_t>(c));
+  }
+  bool blank[128];
+};
+
+bool isAsciiBlank(char c) {
+  static const AsciiBlanks table;
+  return table.blank[static_cast<unsigned char>(c) & 0x7f];
+}
 
 // Every run of backslashes right before a double quote becomes that quote:
 // \"  and  \\"  both give ".
@@ -422,6 +489,17 @@ void KRODOMDocument::saveDOMData(std::u16string& text, const DOM_Node& start) {
 
 UConverter& KRODOMDocument::converter() const { return *langContext.getConverter(); }
 
+bool KRODOMDocument::asciiTransparent() const {
+  switch (ucnv_getType(&converter())) {
+    case UCNV_UTF8:
+    case UCNV_LATIN_1:
+    case UCNV_US_ASCII:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::u16string KRODOMDocument::KROStringToDOMString(const KROString& s) const {
   const UChar* units = s.asUTF16(converter());
   return std::u16string(units, KROString::wcslen(units));
@@ -520,18 +598,86 @@ int KRODOMDocument::elementHasTagName(DOM_Element element, const KROString& name
                                                                                               : 0;
 }
 
+short KRODOMDocument::getFirstElementChildWithName(const DOM_Node& node, const char* name,
+                                                   DOM_Node& child) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) {
+    return getFirstElementChildWithName(node, KROString(name), child);
+  }
+  if (!isElement(node)) return found(DOM_Node(), child);
+  return found(findElement(node.getFirstChild(), ascii.units(), true), child);
+}
+
+short KRODOMDocument::getFirstElementChildWithoutName(const DOM_Node& node, const char* name,
+                                                      DOM_Node& child) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) {
+    return getFirstElementChildWithoutName(node, KROString(name), child);
+  }
+  if (!isElement(node)) return found(DOM_Node(), child);
+  return found(findElement(node.getFirstChild(), ascii.units(), false), child);
+}
+
+short KRODOMDocument::getNextElementSiblingWithName(const DOM_Node& node, const char* name,
+                                                    DOM_Node& sibling) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) {
+    return getNextElementSiblingWithName(node, KROString(name), sibling);
+  }
+  if (!isElement(node)) return found(DOM_Node(), sibling);
+  return found(findElement(node.getNextSibling(), ascii.units(), true), sibling);
+}
+
+short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const char* name,
+                                           DOM_NodeList& list) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) return getElementsByTagName(node, KROString(name), list);
+  if (!isElement(node)) return -2;
+  list = DOM_Element(node).getElementsByTagName(ascii.units());
+  return 0;
+}
+
+DOM_Element KRODOMDocument::getUniqueElementByTagName(const char* name) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) return getUniqueElementByTagName(KROString(name));
+  const DOM_NodeList list = document.getElementsByTagName(ascii.units());
+  if (list.getLength() == 0) return DOM_Element();
+  if (list.getLength() > 1) KROMsg::getInstance()->iexception(-2, 0, 2498, name);
+  return DOM_Element(list.item(0));
+}
+
+int KRODOMDocument::elementHasTagName(const DOM_Element& element, const char* name) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) return elementHasTagName(element, KROString(name));
+  if (element.isNull()) return 0;
+  return xercesc::XMLString::equals(element.getTagName(), ascii.units()) ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Attributes
 
 namespace {
 
 // The attribute's text, or null when node is no element or lacks it.
-const XMLCh* attributeText(const DOM_Node& node, const std::u16string& name) {
+const XMLCh* attributeText(const DOM_Node& node, const XMLCh* name) {
   if (!isElement(node)) return nullptr;
-  xercesc::DOMAttr* attr = DOM_Element(node).getAttributeNode(name.c_str());
+  xercesc::DOMAttr* attr = DOM_Element(node).getAttributeNode(name);
   if (attr == nullptr) return nullptr;
+  // A parsed value is one text node below the attribute: its text is the
+  // value, taken without the library's slower general path (which joins
+  // the nodes of a value that holds entity references).
+  const DOMNode* first = attr->getFirstChild();
+  if (first == nullptr) return u"";
+  if (first->getNextSibling() == nullptr && first->getNodeType() == DOMNode::TEXT_NODE) {
+    const XMLCh* v = first->getNodeValue();
+    return v ? v : u"";
+  }
   const XMLCh* v = attr->getValue();
   return v ? v : u"";
+}
+
+const XMLCh* attributeText(const DOM_Node& node, const std::u16string& name) {
+  return attributeText(node, name.c_str());
 }
 
 }  // namespace
@@ -571,6 +717,66 @@ short KRODOMDocument::getAttributeValue(const DOM_Node& node, const KROString& n
   KROString local = DOMStringToKROString(text);
   char* copy = new char[local.length() + 1];
   std::memcpy(copy, local.c_str(), local.length() + 1);
+  value = copy;
+  return 0;
+}
+
+// The const char* forms read an ASCII text as the bytes it is, which is
+// what the conversion gives under a converter that keeps ASCII.
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const char* name,
+                                        long& value) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) return getAttributeValue(node, KROString(name), value);
+  const XMLCh* text = attributeText(node, ascii.units());
+  if (text == nullptr) return -2;
+  std::string bytes;
+  if (!narrowAscii(text, bytes)) return getAttributeValue(node, KROString(name), value);
+  long plain = 0;
+  if (plainInteger(bytes.data(), bytes.data() + bytes.size(), plain)) {
+    value = plain;
+    return 0;
+  }
+  int ok = 0;
+  const int v = kroStringToInteger(bytes.c_str(), ok);
+  if (!ok) return -2;
+  value = v;
+  return 0;
+}
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const char* name,
+                                        double& value) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) return getAttributeValue(node, KROString(name), value);
+  const XMLCh* text = attributeText(node, ascii.units());
+  if (text == nullptr) return -2;
+  std::string bytes;
+  if (!narrowAscii(text, bytes)) return getAttributeValue(node, KROString(name), value);
+  int ok = 0;
+  value = kroStringToRealC(bytes.c_str(), ok);
+  return ok ? 0 : -2;
+}
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const char* name,
+                                        KROString& value) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) return getAttributeValue(node, KROString(name), value);
+  const XMLCh* text = attributeText(node, ascii.units());
+  if (text == nullptr) return -2;
+  value = DOMStringToKROString(text);
+  return 0;
+}
+
+short KRODOMDocument::getAttributeValue(const DOM_Node& node, const char* name,
+                                        char*& value) const {
+  const AsciiName ascii(name);
+  if (!ascii.ok() || !asciiTransparent()) return getAttributeValue(node, KROString(name), value);
+  const XMLCh* text = attributeText(node, ascii.units());
+  if (text == nullptr) return -2;
+  std::string bytes;
+  if (!narrowAscii(text, bytes)) return getAttributeValue(node, KROString(name), value);
+  char* copy = new char[bytes.size() + 1];
+  std::memcpy(copy, bytes.c_str(), bytes.size() + 1);
   value = copy;
   return 0;
 }
@@ -727,9 +933,103 @@ size_t findQuote(const std::u16string& t, size_t start, size_t from, size_t end)
 
 }  // namespace
 
+namespace {
+
+// A word of an ASCII number array, 0-terminated for the number readers.
+class Word {
+ public:
+  Word(const char* begin, const char* end) {
+    const size_t n = static_cast<size_t>(end - begin);
+    if (n < sizeof small_) {
+      std::memcpy(small_, begin, n);
+      small_[n] = '\0';
+      text_ = small_;
+    } else {
+      big_.assign(begin, end);
+      text_ = big_.c_str();
+    }
+  }
+  const char* c_str() const { return text_; }
+
+ private:
+  char small_[64];
+  std::string big_;
+  const char* text_;
+};
+
+template <class T>
+T convertAscii(const char* begin, const char* end, int& ok);
+
+// Up to nine digits, optionally after a minus, are the integer they spell
+// for the integer reader too; any other text goes to it.
+template <>
+long convertAscii<long>(const char* begin, const char* end, int& ok) {
+  long v = 0;
+  if (plainInteger(begin, end, v)) {
+    ok = 1;
+    return v;
+  }
+  return kroStringToInteger(Word(begin, end).c_str(), ok);
+}
+
+template <>
+double convertAscii<double>(const char* begin, const char* end, int& ok) {
+  return kroStringToRealC(Word(begin, end).c_str(), ok);
+}
+
+}  // namespace
+
+// The array from an all-ASCII content under a converter that keeps ASCII:
+// the same blanks, words and numbers as the path through KROString, read
+// from the bytes at once.
+template <class T>
+static short asciiNumericArray(const std::string& content, long n, KROArray<T>*& array) {
+  const char* begin = content.data();
+  const char* end = begin + content.size();
+  while (begin < end && isAsciiBlank(*begin)) ++begin;
+  while (end > begin && isAsciiBlank(end[-1])) --end;
+  if (begin == end) return -2;
+  const long most = static_cast<long>(end - begin) / 2 + 1;
+  std::unique_ptr<KROArray<T>> values(new KROArray<T>(T(0), n < 2 ? 2 : n < most ? n : most));
+  long count = 0;
+  for (const char* p = begin; p < end;) {
+    const char* wordEnd = p;
+    while (wordEnd < end && !isAsciiBlank(*wordEnd)) ++wordEnd;
+    ++count;
+    int ok = 0;
+    const T v = convertAscii<T>(p, wordEnd, ok);
+    if (!ok) {
+      array = nullptr;
+      return -2;
+    }
+    values->addAsLast(v);
+    p = wordEnd;
+    while (p < end && isAsciiBlank(*p)) ++p;
+  }
+  if (n != -1 && count != n) {
+    array = nullptr;
+    return -2;
+  }
+  array = values.release();
+  return 0;
+}
+
 template <class T>
 short KRODOMDocument::getNumericArray(const DOM_Node& node, KROArray<T>*& array) const {
   long n = -1;
+  if (isElement(node) && asciiTransparent()) {
+    // arrayText's steps, the content read as bytes when it is all ASCII.
+    if (getAttributeValue(node, KRO_DIMENSION, n) != 0) n = -1;
+    if (n == 0) {
+      array = new KROArray<T>(T(0), 2);
+      return 0;
+    }
+    const DOM_Node first = node.getFirstChild();
+    if (first.isNull()) return -2;
+    std::string content;
+    if (first.getNodeValue() == nullptr) return -2;
+    if (narrowAscii(first.getNodeValue(), content)) return asciiNumericArray(content, n, array);
+  }
   KROString text;
   bool empty = false;
   if (arrayText(node, n, text, empty) != 0) return -2;

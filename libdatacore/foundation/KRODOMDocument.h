@@ -127,6 +127,20 @@ class KRODOMDocument {
   DOM_Element getUniqueElementByTagName(const KROString& name) const;
   // 1 when element's tag name equals name, else 0 (also for null).
   int elementHasTagName(DOM_Element element, const KROString& name) const;
+
+  // The same lookups with the name as a text of the local code page, as
+  // the readers write their tag and attribute names. Each answers exactly
+  // as its KROString form; an ASCII name under a converter that keeps ASCII
+  // as it is (UTF-8, ISO-8859-1, US-ASCII) is compared without conversion.
+  short getFirstElementChildWithName(const DOM_Node& node, const char* name,
+                                     DOM_Node& child) const;
+  short getFirstElementChildWithoutName(const DOM_Node& node, const char* name,
+                                        DOM_Node& child) const;
+  short getNextElementSiblingWithName(const DOM_Node& node, const char* name,
+                                      DOM_Node& sibling) const;
+  short getElementsByTagName(const DOM_Node& node, const char* name, DOM_NodeList& list) const;
+  DOM_Element getUniqueElementByTagName(const char* name) const;
+  int elementHasTagName(const DOM_Element& element, const char* name) const;
   // node taken as an element (a null element when it is none).
   DOM_Element castElement(const DOM_Node& node) const { return DOM_Element(node); }
 
@@ -141,6 +155,12 @@ class KRODOMDocument {
   short getAttributeValue(const DOM_Node& node, const KROString& name, KROString& value) const;
   // A new copy of the text; the caller frees it with delete[].
   short getAttributeValue(const DOM_Node& node, const KROString& name, char*& value) const;
+  // The same with the name as a text of the local code page (see the
+  // lookups above); an ASCII text is read without conversion.
+  short getAttributeValue(const DOM_Node& node, const char* name, long& value) const;
+  short getAttributeValue(const DOM_Node& node, const char* name, double& value) const;
+  short getAttributeValue(const DOM_Node& node, const char* name, KROString& value) const;
+  short getAttributeValue(const DOM_Node& node, const char* name, char*& value) const;
 
   // ---- contents of a text node (not CDATA) ----------------------------------
   short getContent(const DOM_Node& node, long& value) const;
@@ -181,6 +201,9 @@ class KRODOMDocument {
 
  private:
   UConverter& converter() const;
+  // True when the context's converter keeps ASCII text as it is, so that
+  // ASCII names and texts may skip the conversion.
+  bool asciiTransparent() const;
   // The stripped first-child text of an Array element and its count
   // attribute (-1 when not given); -2 when there is no usable content.
   short arrayText(const DOM_Node& node, long& n, KROString& text, bool& empty) const;

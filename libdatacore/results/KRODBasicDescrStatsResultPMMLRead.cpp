@@ -31,14 +31,14 @@ bool isDiscreteType(KRO_FieldType type) {
 }
 
 bool hasTag(const KRODOMDocument& doc, const DOM_Node& node, const char* tag) {
-  return doc.elementHasTagName(DOM_Element(node), KROString(tag)) != 0;
+  return doc.elementHasTagName(DOM_Element(node), tag) != 0;
 }
 
 // The first element child of node that is no Extension; null when none.
 DOM_Node firstChild(const KRODOMDocument& doc, const DOM_Node& node) {
   DOM_Node child;
   if (node.isNull()) return child;
-  doc.getFirstElementChildWithoutName(node, KROString("Extension"), child);
+  doc.getFirstElementChildWithoutName(node, "Extension", child);
   return child;
 }
 
@@ -132,12 +132,12 @@ KRO_OutlierTreatment KRODBasicDescrStatsResult::cvtOutlierTreatment(const char* 
 
 short KRODBasicDescrStatsResult::readDataDictionaryMiningSchemaModelStats(KRODOMDocument& doc) {
   resetResults();
-  const DOM_Element dictionary = doc.getUniqueElementByTagName(KROString("DataDictionary"));
+  const DOM_Element dictionary = doc.getUniqueElementByTagName("DataDictionary");
   if (dictionary.isNull()) return -2;
   short rc = readDataDictionary(doc, dictionary);
   if (rc < 0) return rc;
 
-  const DOM_Element schema = doc.getUniqueElementByTagName(KROString("MiningSchema"));
+  const DOM_Element schema = doc.getUniqueElementByTagName("MiningSchema");
   if (schema.isNull()) {
     // Every field active, no statistics.
     readMiningSchema(doc, schema);
@@ -320,8 +320,8 @@ short KRODBasicDescrStatsResult::readInterval(KRODOMDocument& doc, DOM_Element i
   left = kroMissingMargin;
   right = kroMissingMargin;
   double value = 0.0;
-  if (doc.getAttributeValue(interval, KROString("leftMargin"), value) == 0) left = value;
-  if (doc.getAttributeValue(interval, KROString("rightMargin"), value) == 0) right = value;
+  if (doc.getAttributeValue(interval, "leftMargin", value) == 0) left = value;
+  if (doc.getAttributeValue(interval, "rightMargin", value) == 0) right = value;
   return 0;
 }
 
@@ -439,7 +439,7 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
     std::unique_ptr<KROArray<long>> frequencies;
     DOM_Node array;
     if (total > 0) {
-      const short found = doc.getFirstElementChildWithName(element, KROString("Array"), array);
+      const short found = doc.getFirstElementChildWithName(element, "Array", array);
       if (found < 0) return found;
       KROArray<long>* read = nullptr;
       const short code = doc.getContentArray(array, read);

@@ -16,7 +16,7 @@
 namespace {
 
 bool hasTag(const KRODOMDocument& doc, const DOM_Node& node, const char* tag) {
-  return doc.elementHasTagName(DOM_Element(node), KROString(tag)) != 0;
+  return doc.elementHasTagName(DOM_Element(node), tag) != 0;
 }
 
 // The first element child of node that is no Extension (and, when other is
@@ -39,9 +39,9 @@ DOM_Node firstChildWithout(const KRODOMDocument& doc, const DOM_Node& node,
 // document (its repetition was reported when the model was looked up).
 DOM_Element modelElement(const KRODOMDocument& doc) {
   DOM_NodeList models;
-  doc.getElementsByTagName(doc.getDOMDocumentElement(), KROString("ClusteringModel"), models);
+  doc.getElementsByTagName(doc.getDOMDocumentElement(), "ClusteringModel", models);
   if (models.getLength() > 0) return DOM_Element(models.item(0));
-  if (doc.elementHasTagName(doc.getDOMDocumentElement(), KROString("ClusteringModel")) != 0) {
+  if (doc.elementHasTagName(doc.getDOMDocumentElement(), "ClusteringModel") != 0) {
     return doc.getDOMDocumentElement();
   }
   return DOM_Element();
@@ -50,7 +50,7 @@ DOM_Element modelElement(const KRODOMDocument& doc) {
 // The elements with that tag below element, in document order.
 DOM_NodeList below(const KRODOMDocument& doc, const DOM_Element& element, const char* tag) {
   DOM_NodeList list;
-  if (!element.isNull()) doc.getElementsByTagName(element, KROString(tag), list);
+  if (!element.isNull()) doc.getElementsByTagName(element, tag, list);
   return list;
 }
 
@@ -84,7 +84,7 @@ void setAt(KROArray<T>*& array, T init, long capacity, long i, T value) {
 // A real attribute; -1.0 when absent or no number.
 double realOrNone(KRODOMDocument& doc, const DOM_Element& element, const char* name) {
   double value = -1.0;
-  if (doc.getAttributeValue(element, KROString(name), value) != 0) return -1.0;
+  if (doc.getAttributeValue(element, name, value) != 0) return -1.0;
   return value;
 }
 
@@ -123,7 +123,7 @@ short KRODClusteringResult::loadResults(KRODOMDocument document) {
   if (rc < 0) return rc;
   initialized = 1;
 
-  const DOM_Element model = document.getUniqueElementByTagName(KROString("ClusteringModel"));
+  const DOM_Element model = document.getUniqueElementByTagName("ClusteringModel");
   if (model.isNull()) return -2;
   char* modelClass = xmlGetnewStringAttrValue(document, model, "modelClass");
   resultType = modelClass != nullptr && std::strcmp(modelClass, "distributionBased") == 0 ? 10 : 13;
@@ -256,11 +256,11 @@ short KRODClusteringResult::readClusteringFields(KRODOMDocument document) {
         if (compare != nullptr && std::strcmp(compare, "table") == 0) {
           DOM_Node comparisons;
           DOM_Node matrix;
-          document.getFirstElementChildWithName(element, KROString("Comparisons"), comparisons);
+          document.getFirstElementChildWithName(element, "Comparisons", comparisons);
           const short found =
               comparisons.isNull()
                   ? -2
-                  : document.getFirstElementChildWithName(comparisons, KROString("Matrix"), matrix);
+                  : document.getFirstElementChildWithName(comparisons, "Matrix", matrix);
           if (found < 0) {
             rc = found;
           } else {

@@ -98,7 +98,7 @@ bool hasAttributes(const DOM_Node& node) {
 // The first child element named tag; null when none.
 DOM_Node childNamed(const KRODOMDocument& doc, const DOM_Node& node, const char* tag) {
   DOM_Node child;
-  doc.getFirstElementChildWithName(node, KROString(tag), child);
+  doc.getFirstElementChildWithName(node, tag, child);
   return child;
 }
 
@@ -289,7 +289,7 @@ short KRODPredictionResult::readDocument(KRODOMDocument& doc) {
   initialized = 1;
   resultType = 16;
 
-  const DOM_Element model = doc.getUniqueElementByTagName(KROString("RBFModel"));
+  const DOM_Element model = doc.getUniqueElementByTagName("RBFModel");
   if (model.isNull()) return -2;
   delete[] resultName;
   resultName = xmlGetnewStringAttrValue(doc, model, "modelName");
@@ -300,7 +300,7 @@ short KRODPredictionResult::readDocument(KRODOMDocument& doc) {
   rc = KROMsg::combineRc(rc, regions);
   for (double& e : modelErrors) e = -1.0;
 
-  const DOM_Element values = doc.getUniqueElementByTagName(KROString("categoricalPredictedValues"));
+  const DOM_Element values = doc.getUniqueElementByTagName("categoricalPredictedValues");
   categoricalValueCount = 0;
   if (!values.isNull()) {
     const DOM_Node array = childNamed(doc, values, "Array");
@@ -351,7 +351,7 @@ void KRODPredictionResult::renumberActiveFields() {
 
 short KRODPredictionResult::readRegionsXML(KRODOMDocument& doc) {
   DOM_NodeList elements;
-  doc.getElementsByTagName(doc.getDOMDocumentElement(), KROString("Region"), elements);
+  doc.getElementsByTagName(doc.getDOMDocumentElement(), "Region", elements);
   if (elements.getLength() == 0) {
     std::cout << "No Region tag" << std::endl;
     return -2;
@@ -362,14 +362,14 @@ short KRODPredictionResult::readRegionsXML(KRODOMDocument& doc) {
     if (!hasAttributes(element)) return -2;
     // name, parentName and type must be there (an empty text is one).
     KROString name, parentName, typeName;
-    if (doc.getAttributeValue(element, KROString("name"), name) < 0 ||
-        doc.getAttributeValue(element, KROString("parentName"), parentName) < 0 ||
-        doc.getAttributeValue(element, KROString("type"), typeName) < 0)
+    if (doc.getAttributeValue(element, "name", name) < 0 ||
+        doc.getAttributeValue(element, "parentName", parentName) < 0 ||
+        doc.getAttributeValue(element, "type", typeName) < 0)
       return -2;
     const long type = typeOf(typeName.c_str());
     if (type < 0) return -2;
     double weight = 0.0;
-    if (doc.getAttributeValue(element, KROString("weight"), weight) < 0) return -2;
+    if (doc.getAttributeValue(element, "weight", weight) < 0) return -2;
 
     RegionArrays arrays;
     short code = readWrappedReals(doc, element, "Centers", arrays.centers);
@@ -396,7 +396,7 @@ short KRODPredictionResult::readRegionsXML(KRODOMDocument& doc) {
 }
 
 short KRODPredictionResult::readQuantilesXML(KRODOMDocument& doc) {
-  const DOM_Element labels = doc.getUniqueElementByTagName(KROString("QuantileLabels"));
+  const DOM_Element labels = doc.getUniqueElementByTagName("QuantileLabels");
   if (labels.isNull()) return 0;
   const DOM_Node labelArray = childNamed(doc, labels, "Array");
   if (labelArray.isNull()) return -2;
@@ -409,7 +409,7 @@ short KRODPredictionResult::readQuantilesXML(KRODOMDocument& doc) {
   delete quantileLabels;
   quantileLabels = read;
 
-  const DOM_Element values = doc.getUniqueElementByTagName(KROString("QuantileValues"));
+  const DOM_Element values = doc.getUniqueElementByTagName("QuantileValues");
   const DOM_Node valueArray = values.isNull() ? DOM_Node() : childNamed(doc, values, "Array");
   if (valueArray.isNull()) return -2;
   read = nullptr;
@@ -422,14 +422,14 @@ short KRODPredictionResult::readQuantilesXML(KRODOMDocument& doc) {
   quantiles = read;
 
   DOM_NodeList elements;
-  doc.getElementsByTagName(doc.getDOMDocumentElement(), KROString("QuantileRegion"), elements);
+  doc.getElementsByTagName(doc.getDOMDocumentElement(), "QuantileRegion", elements);
   if (elements.getLength() == 0) return -2;
   rc = 0;
   for (unsigned long e = 0; e < elements.getLength(); ++e) {
     const DOM_Node element = elements.item(e);
     if (!hasAttributes(element)) return -2;
     char* name = nullptr;
-    doc.getAttributeValue(element, KROString("name"), name);
+    doc.getAttributeValue(element, "name", name);
     const std::string nameText = name != nullptr ? name : "";
     const bool named = name != nullptr;
     delete[] name;
@@ -439,7 +439,7 @@ short KRODPredictionResult::readQuantilesXML(KRODOMDocument& doc) {
     const char* errorNames[4] = {"rootMeanSquaredError", "averageError", "maxError",
                                  "normalizedError"};
     for (int k = 0; k < 4; ++k) {
-      if (doc.getAttributeValue(errorsElement, KROString(errorNames[k]), errors[k]) < 0)
+      if (doc.getAttributeValue(errorsElement, errorNames[k], errors[k]) < 0)
         return -2;
     }
     const DOM_Node partition = childNamed(doc, element, "Partition");

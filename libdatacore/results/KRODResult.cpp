@@ -308,7 +308,7 @@ void KRODResult::writePMMLHeader(KROUXMLostream& xml) const {
 char* KRODResult::xmlGetnewStringAttrValue(KRODOMDocument& doc, DOM_Element element,
                                            const char* name) const {
   char* value = nullptr;
-  if (name == nullptr || doc.getAttributeValue(element, KROString(name), value) != 0) {
+  if (name == nullptr || doc.getAttributeValue(element, name, value) != 0) {
     delete[] value;
     return nullptr;
   }
@@ -328,7 +328,7 @@ long KRODResult::xmlGetIntAttrValue(KRODOMDocument& doc, DOM_Element element,
 long KRODResult::xmlGetOptIntAttrValue(KRODOMDocument& doc, DOM_Element element,
                                        const char* name, long defaultValue) const {
   long value = 0;
-  if (name == nullptr || doc.getAttributeValue(element, KROString(name), value) != 0)
+  if (name == nullptr || doc.getAttributeValue(element, name, value) != 0)
     return defaultValue;
   return value;
 }
@@ -336,7 +336,7 @@ long KRODResult::xmlGetOptIntAttrValue(KRODOMDocument& doc, DOM_Element element,
 double KRODResult::xmlGetRealAttrValue(KRODOMDocument& doc, DOM_Element element,
                                        const char* name) const {
   double value = 0.0;
-  if (name == nullptr || doc.getAttributeValue(element, KROString(name), value) != 0) return 0.0;
+  if (name == nullptr || doc.getAttributeValue(element, name, value) != 0) return 0.0;
   return value;
 }
 

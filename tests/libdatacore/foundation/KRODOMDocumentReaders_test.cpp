@@ -8,10 +8,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unicode/ucnv.h>
 
 #include "libdatacore/foundation/KROMsg.h"
 #include "tests/libdatacore/foundation/KRODOMTestFixture.h"
@@ -93,6 +96,115 @@ TEST_F(KRODOMReadersTest, ElementsByTagNameAndUniqueElement) {
   std::string m = messages();
   EXPECT_NE(m.find("2498"), std::string::npos) << m;
   EXPECT_NE(m.find("F"), std::string::npos) << m;
+}
+
+// A tag-name list in document order through every depth, the wildcard,
+// and the elements of an entity's expansion below its reference node.
+TEST_F(KRODOMReadersTest, ElementsByTagNameInDocumentOrder) {
+  DOM_Node r = root(
+      "<!DOCTYPE M [<!ENTITY e \"<F n='4'/>\">]>"
+      "<M><F n=\"1\"><G><F n=\"2\"><F n=\"3\"/></F></G></F>t&e;<H/><F n=\"5\"/></M>");
+  DOM_NodeList list;
+  ASSERT_EQ(doc_.getElementsByTagName(r, "F", list), 0);
+  ASSERT_EQ(list.getLength(), 5u);
+  for (unsigned long i = 0; i < 5; ++i) {
+    long n = 0;
+    EXPECT_EQ(doc_.getAttributeValue(list.item(i), "n", n), 0);
+    EXPECT_EQ(n, static_cast<long>(i + 1));
+  }
+  ASSERT_EQ(doc_.getElementsByTagName(r, "*", list), 0);
+  EXPECT_EQ(list.getLength(), 7u);  // five F, G and H
+  EXPECT_EQ(name(list.item(1)), "G");
+  EXPECT_EQ(name(list.item(5)), "H");
+  EXPECT_EQ(doc_.getDOMDocument().getElementsByTagName(u"M").getLength(), 1u);
+  EXPECT_EQ(doc_.getDOMDocument().getElementsByTagName(u"*").getLength(), 8u);
+}
+
+// The readers taking names as char texts read ASCII texts without
+// conversion under a converter that keeps ASCII. Under another converter
+// that agrees on ASCII (windows-1252) they take the converting path, which
+// must give the same codes and values for every text.
+TEST_F(KRODOMReadersTest, AsciiReadsAgreeWithTheConvertingPath) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* cp1252 = ucnv_open("windows-1252", &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  KROLangContext converting;
+  converting.setConverter(cp1252);
+  ucnv_close(cp1252);
+  auto parse = [&](const std::string& xml, const KROLangContext& context, KRODOMDocument& doc) {
+    KRODMemData mem{reinterpret_cast<const unsigned char*>(xml.data()),
+                    static_cast<unsigned int>(xml.size()), "readers.xml"};
+    EXPECT_EQ(KRODOMDocument::parseDocument(mem, 0, &context, doc), 0) << xml;
+    return doc.getDOMDocumentElement();
+  };
+  const std::vector<std::string> texts = {
+      "12", "-0", "0007", "-123456789", "1234567890", "2147483648", "+5", "-", "", " 3 ",
+      "1.5", "1e3", "0x10", "nan", "inf", "1,5", "12abc", "\t 4 \n", "9&#x85;8",
+      "1 2 3", "  -1   22 333 ", "5 x", "1E-3 -2 0.5", "1e400", "4.9e-324 2.2250738585072014e-308",
+      "-00.000", "1.", ".5", "&#8232;1"};
+  for (const std::string& t : texts) {
+    const std::string xml = "<A v=\"" + t + "\"><B>" + t + "</B><C n=\"2\">" + t + "</C></A>";
+    KRODOMDocument fast;
+    KRODOMDocument slow;
+    const DOM_Node a = parse(xml, KROLangContext(), fast);
+    const DOM_Node b = parse(xml, converting, slow);
+    long l1 = -7, l2 = -7;
+    EXPECT_EQ(fast.getAttributeValue(a, "v", l1), slow.getAttributeValue(b, KROString("v"), l2)) << t;
+    EXPECT_EQ(l1, l2) << t;
+    double d1 = -7.0, d2 = -7.0;
+    EXPECT_EQ(fast.getAttributeValue(a, "v", d1), slow.getAttributeValue(b, KROString("v"), d2)) << t;
+    EXPECT_EQ(std::memcmp(&d1, &d2, sizeof d1), 0) << t;
+    char* c1 = nullptr;
+    char* c2 = nullptr;
+    EXPECT_EQ(fast.getAttributeValue(a, "v", c1), slow.getAttributeValue(b, KROString("v"), c2)) << t;
+    // A character beyond ASCII is written in each context's own code page.
+    if (t.find('&') == std::string::npos) {
+      EXPECT_STREQ(c1, c2) << t;
+    }
+    delete[] c1;
+    delete[] c2;
+    for (const char* tag : {"B", "C"}) {
+      DOM_Node e1, e2;
+      ASSERT_EQ(fast.getFirstElementChildWithName(a, tag, e1), 0);
+      ASSERT_EQ(slow.getFirstElementChildWithName(b, KROString(tag), e2), 0);
+      KROArray<long>* i1 = nullptr;
+      KROArray<long>* i2 = nullptr;
+      EXPECT_EQ(fast.getContentArray(e1, i1), slow.getContentArray(e2, i2)) << tag << " " << t;
+      ASSERT_EQ(i1 == nullptr, i2 == nullptr) << t;
+      if (i1 != nullptr) {
+        ASSERT_EQ(i1->numberOfElements(), i2->numberOfElements()) << t;
+        for (long k = 0; k < i1->numberOfElements(); ++k) EXPECT_EQ(i1->get(k), i2->get(k)) << t;
+      }
+      delete i1;
+      delete i2;
+      KROArray<double>* r1 = nullptr;
+      KROArray<double>* r2 = nullptr;
+      EXPECT_EQ(fast.getContentArray(e1, r1), slow.getContentArray(e2, r2)) << tag << " " << t;
+      ASSERT_EQ(r1 == nullptr, r2 == nullptr) << t;
+      if (r1 != nullptr) {
+        ASSERT_EQ(r1->numberOfElements(), r2->numberOfElements()) << t;
+        for (long k = 0; k < r1->numberOfElements(); ++k) {
+          const double x = r1->get(k), y = r2->get(k);
+          EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << t;
+        }
+      }
+      delete r1;
+      delete r2;
+    }
+  }
+}
+
+// An attribute value made of several nodes (text and an entity's
+// expansion) is read whole.
+TEST_F(KRODOMReadersTest, AttributeWithAnEntityReference) {
+  DOM_Node r = root("<!DOCTYPE M [<!ENTITY e \"45\">]><M n=\"1&e;6\" s=\"a&e;\"/>");
+  long n = 0;
+  EXPECT_EQ(doc_.getAttributeValue(r, "n", n), 0);
+  EXPECT_EQ(n, 1456);
+  char* s = nullptr;
+  EXPECT_EQ(doc_.getAttributeValue(r, "s", s), 0);
+  EXPECT_STREQ(s, "a45");
+  delete[] s;
 }
 
 TEST_F(KRODOMReadersTest, AttributeReaders) {
