@@ -155,9 +155,17 @@ struct AsciiBlanks {
   bool blank[128];
 };
 
-bool isAsciiBlank(char c) {
-  static const AsciiBlanks table;
-  return table.blank[static_cast<unsigned char>(c) & 0x7f];
+const AsciiBlanks kAsciiBlanks;
+
+// c is ASCII.
+bool isAsciiBlank(XMLCh c) { return kAsciiBlanks.blank[c & 0x7f]; }
+
+// True when s holds only ASCII units; end is set on its terminator.
+bool allAscii(const XMLCh* s, const XMLCh*& end) {
+  const XMLCh* p = s;
+  while (*p != 0 && *p < 0x80) ++p;
+  end = p;
+  return *p == 0;
 }
 
 // Every run of backslashes right before a double quote becomes that quote:
@@ -938,43 +946,46 @@ namespace {
 // A word of an ASCII number array, 0-terminated for the number readers.
 class Word {
  public:
-  Word(const char* begin, const char* end) {
-    const size_t n = static_cast<size_t>(end - begin);
-    if (n < sizeof small_) {
-      std::memcpy(small_, begin, n);
-      small_[n] = '\0';
-      text_ = small_;
-    } else {
-      big_.assign(begin, end);
-      text_ = big_.c_str();
+  Word(const XMLCh* begin, const XMLCh* end) : size_(static_cast<size_t>(end - begin)) {
+    const size_t n = size_;
+    char* to = small_;
+    if (n >= sizeof small_) {
+      big_.resize(n);
+      to = &big_[0];
     }
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<char>(begin[i]);
+    to[n] = '\0';
+    text_ = to;
   }
   const char* c_str() const { return text_; }
+  size_t size() const { return size_; }
 
  private:
+  size_t size_;
   char small_[64];
   std::string big_;
   const char* text_;
 };
 
 template <class T>
-T convertAscii(const char* begin, const char* end, int& ok);
+T convertAscii(const Word& word, int& ok);
 
 // Up to nine digits, optionally after a minus, are the integer they spell
 // for the integer reader too; any other text goes to it.
 template <>
-long convertAscii<long>(const char* begin, const char* end, int& ok) {
+long convertAscii<long>(const Word& word, int& ok) {
   long v = 0;
-  if (plainInteger(begin, end, v)) {
+  const char* text = word.c_str();
+  if (plainInteger(text, text + word.size(), v)) {
     ok = 1;
     return v;
   }
-  return kroStringToInteger(Word(begin, end).c_str(), ok);
+  return kroStringToInteger(text, ok);
 }
 
 template <>
-double convertAscii<double>(const char* begin, const char* end, int& ok) {
-  return kroStringToRealC(Word(begin, end).c_str(), ok);
+double convertAscii<double>(const Word& word, int& ok) {
+  return kroStringToRealC(word.c_str(), ok);
 }
 
 }  // namespace
@@ -983,21 +994,20 @@ double convertAscii<double>(const char* begin, const char* end, int& ok) {
 // the same blanks, words and numbers as the path through KROString, read
 // from the bytes at once.
 template <class T>
-static short asciiNumericArray(const std::string& content, long n, KROArray<T>*& array) {
-  const char* begin = content.data();
-  const char* end = begin + content.size();
+static short asciiNumericArray(const XMLCh* begin, const XMLCh* end, long n,
+                               KROArray<T>*& array) {
   while (begin < end && isAsciiBlank(*begin)) ++begin;
   while (end > begin && isAsciiBlank(end[-1])) --end;
   if (begin == end) return -2;
   const long most = static_cast<long>(end - begin) / 2 + 1;
   std::unique_ptr<KROArray<T>> values(new KROArray<T>(T(0), n < 2 ? 2 : n < most ? n : most));
   long count = 0;
-  for (const char* p = begin; p < end;) {
-    const char* wordEnd = p;
+  for (const XMLCh* p = begin; p < end;) {
+    const XMLCh* wordEnd = p;
     while (wordEnd < end && !isAsciiBlank(*wordEnd)) ++wordEnd;
     ++count;
     int ok = 0;
-    const T v = convertAscii<T>(p, wordEnd, ok);
+    const T v = convertAscii<T>(Word(p, wordEnd), ok);
     if (!ok) {
       array = nullptr;
       return -2;
@@ -1024,11 +1034,12 @@ short KRODOMDocument::getNumericArray(const DOM_Node& node, KROArray<T>*& array)
       array = new KROArray<T>(T(0), 2);
       return 0;
     }
-    const DOM_Node first = node.getFirstChild();
-    if (first.isNull()) return -2;
-    std::string content;
-    if (first.getNodeValue() == nullptr) return -2;
-    if (narrowAscii(first.getNodeValue(), content)) return asciiNumericArray(content, n, array);
+    const DOMNode* first = node.getNode()->getFirstChild();
+    if (first == nullptr) return -2;
+    const XMLCh* content = first->getNodeValue();
+    if (content == nullptr) return -2;
+    const XMLCh* end = nullptr;
+    if (allAscii(content, end)) return asciiNumericArray(content, end, n, array);
   }
   KROString text;
   bool empty = false;
