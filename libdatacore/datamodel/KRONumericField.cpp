@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,20 +291,29 @@ long KRONumericField::getIndexValue(KROField* other) {
 KROArray<char*>* KRONumericField::getAllStringValues() const {
   if (valueTable == nullptr) return nullptr;
   const long n = valueTable->numberOfKeys();
-  auto* texts = new KROArray<char*>(nullptr, 2);
-  for (long i = 0; i < n; ++i) texts->addAsLast(kroNewStr(valueTable->original(i)));
-  return texts;
+  std::unique_ptr<KROArray<char*>> texts(new KROArray<char*>(nullptr, 2));
+  try {
+    for (long i = 0; i < n; ++i) {
+      std::unique_ptr<char[]> text(kroNewStr(valueTable->original(i)));
+      texts->addAsLast(text.get());
+      text.release();
+    }
+  } catch (...) {
+    for (long i = 0; i < texts->numberOfElements(); ++i) delete[] texts->get(i);
+    throw;
+  }
+  return texts.release();
 }
 
 KROArray<double>* KRONumericField::getAllRealValues() const {
   if (valueTable == nullptr) return nullptr;
   const long n = valueTable->numberOfKeys();
-  auto* values = new KROArray<double>(0.0, 2);
+  std::unique_ptr<KROArray<double>> values(new KROArray<double>(0.0, 2));
   for (long i = 0; i < n; ++i) {
     int ok = 0;
     values->addAsLast(KROString(valueTable->original(i)).asRealC(ok));
   }
-  return values;
+  return values.release();
 }
 
 void KRONumericField::setValueByIndex(long index) {
@@ -320,10 +330,11 @@ void KRONumericField::setValueByIndex(long index) {
 
 void KRONumericField::setValueRange(const KROArray<double>* values) {
   const long n = values != nullptr ? values->numberOfElements() : 0;
-  auto* table = new KROHashTable(n + 1, 0.6);
+  std::unique_ptr<KROHashTable> table(new KROHashTable(n + 1, 0.6));
   const KROArray<long>* old =
       discreteStatistics != nullptr ? discreteStatistics->frequencies : nullptr;
-  KROArray<long>* carried = discreteStatistics != nullptr ? new KROArray<long>(0, n) : nullptr;
+  std::unique_ptr<KROArray<long>> carried(
+      discreteStatistics != nullptr ? new KROArray<long>(0, n) : nullptr);
   for (long i = 0; i < n; ++i) {
     const double x = values->get(i);
     const long before = table->numberOfKeys();
@@ -332,9 +343,9 @@ void KRONumericField::setValueRange(const KROArray<double>* values) {
     const long oldId = valueTable != nullptr ? valueTable->lookup(x) : -1;
     carried->addAsLast(oldId >= 0 && old != nullptr ? old->get(oldId) : 0);
   }
-  if (discreteStatistics != nullptr) discreteStatistics->updateFrequencies(carried);
+  if (discreteStatistics != nullptr) discreteStatistics->updateFrequencies(carried.release());
   delete valueTable;
-  valueTable = table;
+  valueTable = table.release();
   valueRangeFixed = 1;
   synchronizeIndexMap();
 }

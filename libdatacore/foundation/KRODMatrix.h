@@ -467,26 +467,21 @@ class KRODMatrix {
     unsigned long nbArrays = arrays.getLength();
     if (diagonal) {
       if (nbArrays != 1) return -2;
-      KROArray<T>* values = nullptr;
-      if (doc.getContentArray(arrays.item(0), values) != 0 || !values) {
-        delete values;
-        return -2;
-      }
+      KROArray<T>* read = nullptr;
+      const short rc = doc.getContentArray(arrays.item(0), read);
+      const std::unique_ptr<KROArray<T>> values(read);
+      if (rc != 0 || !values) return -2;
       setDiagonal(*values);
-      delete values;
       return 0;
     }
     if (nbArrays > 0) {
       if (nbArrays != static_cast<unsigned long>(nbRows)) return -2;
       for (long i = 0; i < nbRows; ++i) {
-        KROArray<T>* values = nullptr;
-        if (doc.getContentArray(arrays.item(i), values) != 0 || !values ||
-            values->numberOfElements() > nbCols) {
-          delete values;
-          return -2;
-        }
+        KROArray<T>* read = nullptr;
+        const short rc = doc.getContentArray(arrays.item(i), read);
+        const std::unique_ptr<KROArray<T>> values(read);
+        if (rc != 0 || !values || values->numberOfElements() > nbCols) return -2;
         for (long j = 0; j < values->numberOfElements(); ++j) setElement(i, j, values->get(j));
-        delete values;
       }
       return 0;
     }

@@ -61,6 +61,7 @@ namespace {
 
 const std::string kTwoFields = KRO_TEST_DATA_DIR "/cluster/twofields.xml";
 const std::string kMixed = KRO_TEST_DATA_DIR "/cluster/mixed.xml";
+const std::string kHouseholds = KRO_TEST_DATA_DIR "/cluster/households.xml";
 
 // twofields_scores.py
 const char* const kTwoFieldsRows[] = {
@@ -137,40 +138,63 @@ TEST(kroDemogrClusterApply, OpenInstallsTheOutOfMemoryHandlerEachTime) {
 
 // An allocation failing at any point of open, in the XML library too,
 // gives -3 (1003 from the handler, at most once a process, and no other
-// error) and no handle, and leaves nothing allocated.
+// error) and no handle, and leaves nothing allocated. Only a failure while
+// a warning is reported is passed over (reporting never throws): the open
+// then succeeds and the handle scores as any other. The documents read
+// different parts: continuous and categorical fields; discrete numeric
+// fields and weights; value tables (the converter's output).
 TEST(kroDemogrClusterApply, AnAllocationFailingInOpenEndsItCleanly) {
-  const Document doc(kTwoFields);
-  const KRODMemData mem = doc.mem();
-  long total = 0;
-  {
-    KROTestMessages messages;
-    Handle h;
-    total = allocationsOf([&] { ASSERT_EQ(kroDemogrClusterApply_openL(&mem, 0, nullptr, &h.h), 0); });
-  }
-  ASSERT_GT(total, 50);
-  int severe = 0;
-  for (long n = 1; n <= total; ++n) {
-    KROTestMessages messages;
-    KROClusterApplyHandle* preset = reinterpret_cast<KROClusterApplyHandle*>(&severe);
-    KROClusterApplyHandle* out = preset;
-    gFailAt = gAllocations + n;
-    const short rc = kroDemogrClusterApply_openL(&mem, 0, nullptr, &out);
-    const bool failed = gFailAt == -1;
-    gFailAt = -1;
-    if (!failed) {
-      EXPECT_GE(rc, 0) << "allocation " << n;
-      if (rc >= 0) kroDemogrClusterApply_close(out);
-      continue;
+  const struct {
+    const std::string& path;
+    const char* row;
+  } cases[] = {
+      {kTwoFields, kTwoFieldsRows[0]},
+      {kMixed, kMixedRows[1]},
+      {kHouseholds,
+       "<row><column name=\"ROOMS\">4</column><column name=\"COLOR\">blue</column>"
+       "<column name=\"INCOME\">70</column></row>"},
+  };
+  for (const auto& c : cases) {
+    const Document doc(c.path);
+    const KRODMemData mem = doc.mem();
+    long total = 0;
+    std::vector<double> expected;
+    {
+      KROTestMessages messages;
+      Handle h;
+      total = allocationsOf([&] { ASSERT_EQ(kroDemogrClusterApply_openL(&mem, 0, nullptr, &h.h), 0); });
+      expected = scoreAlone(doc, c.row);
     }
-    const std::string text = messages.take();
-    EXPECT_EQ(rc, -3) << "allocation " << n << "\n" << text;
-    EXPECT_EQ(KROTestMessages::count(text, 2099), 0) << "allocation " << n << "\n" << text;
-    EXPECT_EQ(out, preset) << "allocation " << n;
-    EXPECT_LE(KROTestMessages::count(text, 1003), 1) << text;
-    if (rc >= 0 && out != preset) kroDemogrClusterApply_close(out);
-    if (rc == -3) ++severe;
+    ASSERT_GT(total, 50);
+    int severe = 0;
+    for (long n = 1; n <= total; ++n) {
+      KROTestMessages messages;
+      KROClusterApplyHandle* preset = reinterpret_cast<KROClusterApplyHandle*>(&severe);
+      KROClusterApplyHandle* out = preset;
+      gFailAt = gAllocations + n;
+      const short rc = kroDemogrClusterApply_openL(&mem, 0, nullptr, &out);
+      const bool failed = gFailAt == -1;
+      gFailAt = -1;
+      const std::string text = messages.take();
+      if (!failed || rc >= 0) {
+        EXPECT_EQ(rc, 0) << c.path << " allocation " << n << "\n" << text;
+        if (rc < 0) continue;
+        KROModelAssignedCluster* a = nullptr;
+        EXPECT_EQ(kroDemogrClusterApply_fetch(out, c.row, &a), 0) << c.path << " allocation " << n;
+        if (a != nullptr) {
+          EXPECT_EQ(fields(*a), expected) << c.path << " allocation " << n;
+        }
+        kroDemogrClusterApply_close(out);
+        continue;
+      }
+      EXPECT_EQ(rc, -3) << c.path << " allocation " << n << "\n" << text;
+      EXPECT_EQ(KROTestMessages::count(text, 2099), 0) << c.path << " allocation " << n << "\n" << text;
+      EXPECT_EQ(out, preset) << c.path << " allocation " << n;
+      EXPECT_LE(KROTestMessages::count(text, 1003), 1) << text;
+      ++severe;
+    }
+    EXPECT_GT(severe, 0) << c.path;
   }
-  EXPECT_GT(severe, 0);
 #if defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
