@@ -141,8 +141,9 @@ void KROSBestRecords::addRecord(double score, KROArray<KROCategoricalField*>* ca
   int r = slots[cvHead]->next;
   while (r != cvTail && !(score >= slots[r]->score)) r = slots[r]->next;
   if (count < cvMaxRecords) {
+    // Counted only once made: new may throw.
+    slots[count + 1] = constructRecordBuffer(score, categorical, discreteNumeric, continuous);
     ++count;
-    slots[count] = constructRecordBuffer(score, categorical, discreteNumeric, continuous);
     linkBefore(count, r);
     return;
   }
