@@ -17,6 +17,13 @@ class DOM_NodeList {
   // element for "*", in document order; a null list for a null root.
   static DOM_NodeList elementsByTagName(const DOM_Node::Tree& tree, const xercesc::DOMNode* root,
                                         const XMLCh* name);
+  // A list of the nodes given (of tree), in their order.
+  static DOM_NodeList ofNodes(const DOM_Node::Tree& tree, std::vector<xercesc::DOMNode*> nodes) {
+    DOM_NodeList list;
+    list.tree_ = tree;
+    list.nodes_ = std::make_shared<const std::vector<xercesc::DOMNode*>>(std::move(nodes));
+    return list;
+  }
 
   bool isNull() const { return nodes_ == nullptr; }
   // Number of nodes; 0 for a null list.

@@ -1,9 +1,13 @@
 #include "libdatacore/foundation/KRODOMDocument.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -418,7 +422,9 @@ short KRODOMDocument::parseDocument(const KRODMemData& mem, const int validate,
   const KROLangContext* context = langContext ? langContext : &defaultContext;
   short rc = parse(mem, validate, context, doc, encoding);
   if (rc < 0) return rc;
+  std::shared_ptr<TagIndex> index = std::make_shared<TagIndex>();
   fillResult(result, doc, context, encoding);
+  result.tagIndex = std::move(index);
   return rc;
 }
 
@@ -453,7 +459,11 @@ short KRODOMDocument::saveAsUTF16BE(const KRODMemData& mem, const int validate,
   out.length = static_cast<unsigned int>(text.size() * 2);
   out.bufferId = mem.bufferId;
 
-  if (rc >= 0) fillResult(result, doc, context, encoding);
+  if (rc >= 0) {
+    std::shared_ptr<TagIndex> index = std::make_shared<TagIndex>();
+    fillResult(result, doc, context, encoding);
+    result.tagIndex = std::move(index);
+  }
   return rc;
 }
 
@@ -519,6 +529,115 @@ KROString KRODOMDocument::DOMStringToKROString(const XMLCh* s) const {
 }
 
 // ---------------------------------------------------------------------------
+// The tag-name index
+//
+// The readers ask for the elements of one tag below the document or below
+// an element many times; each such list is a walk of the subtree, and on a
+// large document the walks cost as much as the parse. The index walks the
+// tree once: every element with its place in document order (pre) and the
+// end of the places of its descendants, the elements grouped by the name
+// text the tree holds. A list is then the group's run of places inside
+// the root's range: the same nodes in the same order as the walk.
+
+struct KRODOMDocument::TagIndex {
+  struct Place {
+    unsigned long pre;
+    unsigned long end;
+  };
+  struct Entry {
+    unsigned long pre;
+    DOMNode* node;
+  };
+  std::weak_ptr<xercesc::DOMDocument> tree;  // the tree indexed
+  std::vector<Entry> all;                     // every element in document order
+  std::vector<std::pair<const XMLCh*, std::vector<Entry>>> byName;
+  std::unordered_map<const DOMNode*, Place> places;
+
+  void build(const DOM_Node::Tree& of);
+};
+
+void KRODOMDocument::TagIndex::build(const DOM_Node::Tree& of) {
+  TagIndex made;
+  std::unordered_map<const XMLCh*, size_t> groups;
+  std::vector<DOMNode*> ancestors;
+  DOMNode* node = of->getFirstChild();
+  auto close = [&](DOMNode* n) {
+    if (n->getNodeType() == DOMNode::ELEMENT_NODE) made.places[n].end = made.all.size();
+  };
+  while (node != nullptr) {
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
+      const unsigned long pre = made.all.size();
+      made.all.push_back({pre, node});
+      const XMLCh* name = node->getNodeName();
+      auto group = groups.find(name);
+      if (group == groups.end()) {
+        group = groups.emplace(name, made.byName.size()).first;
+        made.byName.emplace_back(name, std::vector<Entry>());
+      }
+      made.byName[group->second].second.push_back({pre, node});
+      made.places[node] = Place{pre, pre + 1};
+    }
+    if (DOMNode* child = node->getFirstChild()) {
+      ancestors.push_back(node);
+      node = child;
+      continue;
+    }
+    while (node->getNextSibling() == nullptr && !ancestors.empty()) {
+      node = ancestors.back();
+      ancestors.pop_back();
+      close(node);
+    }
+    node = node->getNextSibling();
+  }
+  made.tree = of;
+  *this = std::move(made);
+}
+
+bool KRODOMDocument::indexedElements(const DOM_Node& node, const XMLCh* name,
+                                     DOM_NodeList& list) const {
+  if (tagIndex == nullptr || name == nullptr || document.isNull() || node.isNull()) return false;
+  const DOM_Node::Tree& tree = document.getTree();
+  if (tagIndex->tree.lock() != tree) tagIndex->build(tree);
+  // The range of places below node: all of them below the document node.
+  unsigned long from = 0;
+  unsigned long to = tagIndex->all.size();
+  if (node.getNode() != document.getNode()) {
+    auto place = tagIndex->places.find(node.getNode());
+    if (place == tagIndex->places.end()) return false;
+    from = place->second.pre + 1;
+    to = place->second.end;
+  }
+  static const XMLCh kAll[] = {u'*', 0};
+  const bool all = xercesc::XMLString::equals(name, kAll);
+  std::vector<DOMNode*> nodes;
+  auto take = [&](const std::vector<TagIndex::Entry>& entries) {
+    auto first = std::lower_bound(
+        entries.begin(), entries.end(), from,
+        [](const TagIndex::Entry& e, unsigned long pre) { return e.pre < pre; });
+    for (auto e = first; e != entries.end() && e->pre < to; ++e) nodes.push_back(e->node);
+  };
+  if (all) {
+    take(tagIndex->all);
+  } else {
+    size_t groups = 0;
+    for (const auto& group : tagIndex->byName) {
+      if (!xercesc::XMLString::equals(group.first, name)) continue;
+      take(group.second);
+      ++groups;
+    }
+    if (groups > 1) {
+      // One name held as several texts: back into document order.
+      std::vector<std::pair<unsigned long, DOMNode*>> order;
+      for (DOMNode* n : nodes) order.emplace_back(tagIndex->places.at(n).pre, n);
+      std::sort(order.begin(), order.end());
+      for (size_t i = 0; i < order.size(); ++i) nodes[i] = order[i].second;
+    }
+  }
+  list = DOM_NodeList::ofNodes(tree, std::move(nodes));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Navigation
 
 namespace {
@@ -575,7 +694,10 @@ short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const KROString
                                            DOM_NodeList& list) const {
   if (!isElement(node)) return -2;
   try {
-    list = DOM_Element(node).getElementsByTagName(KROStringToDOMString(name).c_str());
+    const std::u16string units = KROStringToDOMString(name);
+    if (!indexedElements(node, units.c_str(), list)) {
+      list = DOM_Element(node).getElementsByTagName(units.c_str());
+    }
   } catch (const xercesc::DOMException&) {
     return -2;
   } catch (const xercesc::OutOfMemoryException&) {
@@ -587,7 +709,10 @@ short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const KROString
 DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) const {
   DOM_NodeList list;
   try {
-    list = document.getElementsByTagName(KROStringToDOMString(name).c_str());
+    const std::u16string units = KROStringToDOMString(name);
+    if (!indexedElements(document, units.c_str(), list)) {
+      list = document.getElementsByTagName(units.c_str());
+    }
   } catch (const xercesc::DOMException&) {
     return DOM_Element();
   } catch (const xercesc::OutOfMemoryException&) {
@@ -641,14 +766,19 @@ short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const char* nam
   const AsciiName ascii(name);
   if (!ascii.ok() || !asciiTransparent()) return getElementsByTagName(node, KROString(name), list);
   if (!isElement(node)) return -2;
-  list = DOM_Element(node).getElementsByTagName(ascii.units());
+  if (!indexedElements(node, ascii.units(), list)) {
+    list = DOM_Element(node).getElementsByTagName(ascii.units());
+  }
   return 0;
 }
 
 DOM_Element KRODOMDocument::getUniqueElementByTagName(const char* name) const {
   const AsciiName ascii(name);
   if (!ascii.ok() || !asciiTransparent()) return getUniqueElementByTagName(KROString(name));
-  const DOM_NodeList list = document.getElementsByTagName(ascii.units());
+  DOM_NodeList list;
+  if (!indexedElements(document, ascii.units(), list)) {
+    list = document.getElementsByTagName(ascii.units());
+  }
   if (list.getLength() == 0) return DOM_Element();
   if (list.getLength() > 1) KROMsg::getInstance()->iexception(-2, 0, 2498, name);
   return DOM_Element(list.item(0));

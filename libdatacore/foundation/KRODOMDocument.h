@@ -25,6 +25,7 @@
 #ifndef KRO_FOUNDATION_KRODOMDOCUMENT_H
 #define KRO_FOUNDATION_KRODOMDOCUMENT_H
 
+#include <memory>
 #include <string>
 
 #include "libdatacore/foundation/DOM_Document.h"
@@ -200,7 +201,16 @@ class KRODOMDocument {
   KROString escapedQuote;  // backslash and double quote, set by the parse
 
  private:
+  // The elements of the tree by tag name with their places in document
+  // order, shared by the copies of a parsed document (KRODOMDocument.cpp).
+  struct TagIndex;
+  std::shared_ptr<TagIndex> tagIndex;
+
   UConverter& converter() const;
+  // The tag-name list below node from the tree's index, made by one walk
+  // on first need; false when there is no index for node (a document not
+  // made by a parse here, or a node of another tree).
+  bool indexedElements(const DOM_Node& node, const XMLCh* name, DOM_NodeList& list) const;
   // True when the context's converter keeps ASCII text as it is, so that
   // ASCII names and texts may skip the conversion.
   bool asciiTransparent() const;

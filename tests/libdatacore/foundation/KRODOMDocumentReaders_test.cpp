@@ -118,6 +118,36 @@ TEST_F(KRODOMReadersTest, ElementsByTagNameInDocumentOrder) {
   EXPECT_EQ(name(list.item(5)), "H");
   EXPECT_EQ(doc_.getDOMDocument().getElementsByTagName(u"M").getLength(), 1u);
   EXPECT_EQ(doc_.getDOMDocument().getElementsByTagName(u"*").getLength(), 8u);
+
+  // The document's readers answer from an index made once; a walk of each
+  // subtree must give the same nodes in the same order, for every root.
+  DOM_NodeList every;
+  ASSERT_EQ(doc_.getElementsByTagName(r, "*", every), 0);
+  std::vector<DOM_Node> roots = {r};
+  for (unsigned long i = 0; i < every.getLength(); ++i) roots.push_back(every.item(i));
+  for (const DOM_Node& from : roots) {
+    for (const char* tag : {"F", "G", "H", "M", "*", "X"}) {
+      DOM_NodeList indexed;
+      ASSERT_EQ(doc_.getElementsByTagName(from, tag, indexed), 0);
+      const std::u16string units(tag, tag + std::strlen(tag));
+      const DOM_NodeList walked = DOM_Element(from).getElementsByTagName(units.c_str());
+      ASSERT_EQ(indexed.getLength(), walked.getLength()) << tag;
+      for (unsigned long i = 0; i < walked.getLength(); ++i) {
+        EXPECT_TRUE(indexed.item(i) == walked.item(i)) << tag << " " << i;
+      }
+    }
+  }
+  // A copy of the document shares the index; a node of another tree is
+  // walked.
+  KRODOMDocument copy = doc_;
+  KRODOMDocument other;
+  KRODMemData mem{reinterpret_cast<const unsigned char*>("<N><F/><F/></N>"), 15, "other.xml"};
+  ASSERT_EQ(KRODOMDocument::parseDocument(mem, 0, nullptr, other), 0);
+  ASSERT_EQ(copy.getElementsByTagName(other.getDOMDocumentElement(), "F", list), 0);
+  EXPECT_EQ(list.getLength(), 2u);
+  ASSERT_EQ(copy.getElementsByTagName(r, "F", list), 0);
+  EXPECT_EQ(list.getLength(), 5u);
+  EXPECT_TRUE(copy.getUniqueElementByTagName("G") == doc_.getUniqueElementByTagName("G"));
 }
 
 // The readers taking names as char texts read ASCII texts without
