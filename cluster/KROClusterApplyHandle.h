@@ -16,7 +16,7 @@ struct KROClusterApplyHandle {
   KROSSegmentationModel* model;
   KRODSingleRecordFeeder* feeder;  // the record source over the model's active fields
   KRODClusteringResult* result;    // read from the document
-  KROModelAssignedCluster* assignment;  // of the last successful fetch; else null
+  KROModelAssignedCluster* assignment;  // filled by every fetch; made by the first, freed by close
 };
 
 #endif  // KRO_CLUSTER_KROCLUSTERAPPLYHANDLE_H

@@ -380,6 +380,9 @@ class KROSSegmentationModel {
   // DBL_MIN with flag 0 (ids -1). The caller owns the new record (delete).
   // Returns 0.
   short scoreCurrentRecord(KROModelAssignedCluster*& assignment);
+  // The same into a record the caller keeps; the record is written only
+  // after the ranking, so an exception leaves it as it was. Returns 0.
+  short scoreCurrentRecordInto(KROModelAssignedCluster& record);
 
   // ---- Fields of the model ----------------------------------------------
   KROArray<KRONumericField*>* activeContFields;  // array owned, fields not

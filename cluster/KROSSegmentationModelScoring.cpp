@@ -77,17 +77,29 @@ short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentL
 }
 
 short KROSSegmentationModel::scoreCurrentRecord(KROModelAssignedCluster*& assignment) {
+  auto* record = new KROModelAssignedCluster;
+  try {
+    scoreCurrentRecordInto(*record);
+  } catch (...) {
+    delete record;
+    throw;
+  }
+  assignment = record;
+  return 0;
+}
+
+short KROSSegmentationModel::scoreCurrentRecordInto(KROModelAssignedCluster& record) {
   int created = 0;
   const short rc = processOneRecord(segments, 1, created);
-  auto* record = new KROModelAssignedCluster;
-  record->clusterId = -1;
-  record->clusterIdValid = 0;
-  record->score = DBL_MIN;
-  record->secondClusterId = -1;
-  record->secondClusterIdValid = 0;
-  record->secondScore = DBL_MIN;
-  record->confidence = DBL_MIN;
-  record->confidenceValid = 0;
+  // Nothing below throws: the record is written whole or not at all.
+  record.clusterId = -1;
+  record.clusterIdValid = 0;
+  record.score = DBL_MIN;
+  record.secondClusterId = -1;
+  record.secondClusterIdValid = 0;
+  record.secondScore = DBL_MIN;
+  record.confidence = DBL_MIN;
+  record.confidenceValid = 0;
   if (rc == 0) {
     const double d1 = 2.0 * best.b - best.a;
     const double d2 = 2.0 * second.b - second.a;
@@ -95,22 +107,21 @@ short KROSSegmentationModel::scoreCurrentRecord(KROModelAssignedCluster*& assign
     const bool valid1 = d1 > 0.0;
     const bool valid2 = d2 > 0.0;
     if (valid1) {
-      record->clusterId = static_cast<int32_t>(best.id);
-      record->clusterIdValid = 1;
-      record->score = best.b / d1;
+      record.clusterId = static_cast<int32_t>(best.id);
+      record.clusterIdValid = 1;
+      record.score = best.b / d1;
     }
     if (valid2) {
-      record->secondClusterId = static_cast<int32_t>(second.id);
-      record->secondClusterIdValid = 1;
-      record->secondScore = second.b / d2;
+      record.secondClusterId = static_cast<int32_t>(second.id);
+      record.secondClusterIdValid = 1;
+      record.secondScore = second.b / d2;
     }
     if (valid1 && valid2) {
-      record->confidence = ((best.a / d1 - second.a / d2) + 1.0) * 0.5;
-      record->confidenceValid = 1;
+      record.confidence = ((best.a / d1 - second.a / d2) + 1.0) * 0.5;
+      record.confidenceValid = 1;
     }
   }
-  record->scoreValid = record->clusterIdValid;
-  record->secondScoreValid = record->secondClusterIdValid;
-  assignment = record;
+  record.scoreValid = record.clusterIdValid;
+  record.secondScoreValid = record.secondClusterIdValid;
   return 0;
 }

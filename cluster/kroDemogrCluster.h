@@ -93,8 +93,8 @@ typedef char kroMemDataSizeCheck[sizeof(struct KRODMemData) == 24 ? 1 : -1];
 #endif
 
 /* The scoring handle: the loaded model, the record reader over its active
-   fields, the clustering result they refer to, and the assignment of the
-   last successful fetch. Opaque: made by kroDemogrClusterApply_openL,
+   fields, the clustering result they refer to, and the assignment record
+   its fetches fill. Opaque: made by kroDemogrClusterApply_openL,
    released by kroDemogrClusterApply_close. */
 typedef struct KROClusterApplyHandle KROClusterApplyHandle;
 
@@ -140,14 +140,14 @@ __attribute__((visibility("default"))) short kroDemogrClusterApply_openL(
 /* Scores one record: xmlRow is <row> with one <column name="FIELD">VALUE
    </column> per field, e.g.
      <row><column name="COLOR">red</column><column name="AGE">25</column></row>
-   The assignment of the previous fetch is released first (a pointer kept
-   from it is invalid from here on). 0, or 1 after a warning of the row
+   The handle has one assignment record, which every fetch fills anew (what
+   a pointer kept from the previous fetch showed is gone from here on). 0, or 1 after a warning of the row
    reader (e.g. not every field given, or <row/> as the first row): *assignment
-   is the handle's new record. -2: null handle or null assignment pointer
+   is the handle's record, filled for this row. -2: null handle or null assignment pointer
    (nothing else happens), a null or empty row (2503), or a first row that
    does not read (2500); -3: out of memory or another failure. After a
-   failure other than a null argument *assignment is null; the handle holds
-   no assignment and goes on scoring. A null or empty row counts as a row:
+   failure other than a null argument *assignment is null and the handle
+   goes on scoring. A null or empty row counts as a row:
    the row after it is no longer the first. */
 __attribute__((visibility("default"))) short kroDemogrClusterApply_fetch(
     KROClusterApplyHandle* handle, const char* xmlRow, KROModelAssignedCluster** assignment);

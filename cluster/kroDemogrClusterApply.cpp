@@ -116,19 +116,17 @@ extern "C" short kroDemogrClusterApply_openL(const KRODMemData* modelDocument, l
 extern "C" short kroDemogrClusterApply_fetch(KROClusterApplyHandle* handle, const char* xmlRow,
                                              KROModelAssignedCluster** assignment) {
   if (handle == nullptr || assignment == nullptr) return -2;
-  // The record handed out by the previous fetch goes now.
-  delete handle->assignment;
-  handle->assignment = nullptr;
   *assignment = nullptr;
   try {
+    // The handle's one record, made by the first fetch, is refilled by every
+    // later one; a fetch that fails hands out nothing.
+    if (handle->assignment == nullptr) handle->assignment = new KROModelAssignedCluster;
     const short rc = handle->feeder->setRecordValues(xmlRow);
     if (rc < 0) return rc;
-    const short rc2 = handle->model->scoreCurrentRecord(handle->assignment);
+    const short rc2 = handle->model->scoreCurrentRecordInto(*handle->assignment);
     *assignment = handle->assignment;
     return KROMsg::combineRc(rc, rc2);
   } catch (...) {
-    delete handle->assignment;
-    handle->assignment = nullptr;
     return kroReportEntryException("kroDemogrClusterApply_fetch");
   }
 }

@@ -209,6 +209,16 @@ TEST(kroDemogrClusterApply, AnAllocationFailingInFetchLeavesTheHandleScoring) {
   const KRODMemData mem = doc.mem();
   std::vector<std::vector<double>> expected;
   for (const char* row : kMixedRows) expected.push_back(scoreAlone(doc, row));
+  {
+    // Once a row's values have been seen, fetching it again allocates
+    // nothing.
+    Handle h;
+    ASSERT_EQ(kroDemogrClusterApply_openL(&mem, 0, nullptr, &h.h), 0);
+    KROModelAssignedCluster* a = nullptr;
+    ASSERT_EQ(kroDemogrClusterApply_fetch(h.h, kMixedRows[1], &a), 0);
+    EXPECT_EQ(allocationsOf([&] { kroDemogrClusterApply_fetch(h.h, kMixedRows[1], &a); }), 0);
+    EXPECT_EQ(fields(*a), expected[1]);
+  }
   for (int later = 0; later < 2; ++later) {
     long total = 0;
     {
@@ -253,7 +263,7 @@ TEST(kroDemogrClusterApply, OtherExceptionsAreReportedWithTheirText) {
   Handle h;
   ASSERT_EQ(kroDemogrClusterApply_openL(&mem, 0, nullptr, &h.h), 0);
   KROModelAssignedCluster* a = nullptr;
-  ASSERT_EQ(kroDemogrClusterApply_fetch(h.h, kTwoFieldsRows[0], &a), 0);
+  // The first fetch of a handle allocates (its record, the tables).
   gThrowOther = true;
   gFailAt = gAllocations + 1;
   EXPECT_EQ(kroDemogrClusterApply_fetch(h.h, kTwoFieldsRows[1], &a), -3);
