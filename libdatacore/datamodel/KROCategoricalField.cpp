@@ -128,6 +128,7 @@ void KROCategoricalField::reserveValueBuffer(long n) {
   if (valueBuffer != nullptr && valueBufferSize_ >= n) return;
   char* fresh = new char[static_cast<size_t>(n)];
   fresh[0] = '\0';
+  lengthOf_ = nullptr;
   delete[] valueBuffer;
   valueBuffer = fresh;
   valueBufferSize_ = n;
@@ -140,14 +141,21 @@ void KROCategoricalField::assignValue(const char* text, long n, int cutTrailingB
   if (text == nullptr) {
     reserveValueBuffer(n + 1);
     value = nullptr;
+    lengthOf_ = nullptr;
   } else {
     const long length = static_cast<long>(strnlen(text, static_cast<size_t>(n)));
     auto copy = [&](const char* from) {
       if (valueBuffer == nullptr || valueBufferSize_ < n + 1) reserveValueBuffer(n + 1);
       std::memmove(valueBuffer, from, static_cast<size_t>(length));
       valueBuffer[length] = '\0';
-      if (cutTrailingBlanks) kroRemoveTrailingBlanksLen(valueBuffer, length);
+      long kept = length;
+      if (cutTrailingBlanks) {
+        while (kept > 0 && valueBuffer[kept - 1] == ' ') --kept;  // spaces only
+      }
+      valueBuffer[kept] = '\0';
       value = valueBuffer;
+      lengthOf_ = valueBuffer;
+      valueLength_ = kept;
     };
     const std::less<const char*> before;
     if (valueBuffer != nullptr && !before(text, valueBuffer) &&
@@ -242,6 +250,8 @@ long KROCategoricalField::getRangeIndexValue(const char* text) const {
   return valueRangeFixed ? valueTable->lookup(text) : valueTable->convert(text);
 }
 
+
+
 long KROCategoricalField::getIndexValue() const {
   if (indexCached) return cachedIndex;
   if (stableIndexSet) {
@@ -256,7 +266,18 @@ long KROCategoricalField::getIndexValue() const {
     return m;
   }
   if (!validity()) return -2;
-  const long m = getRangeIndexValue(getStringValue());
+  // getRangeIndexValue of the current text, whose length is known when this
+  // field copied it.
+  const char* text = getStringValue();
+  long m = -2;
+  if (text != nullptr && valueTable != nullptr) {
+    if (!valueRangeFixed) {
+      m = valueTable->convert(text);
+    } else {
+      m = valueTable->lookup(text, text == lengthOf_ ? static_cast<size_t>(valueLength_)
+                                                     : std::strlen(text));
+    }
+  }
   cachedIndex = m;
   indexCached = 1;
   return m;

@@ -143,6 +143,10 @@ class KROCategoricalField : public KROField {
   void assignValue(const char* text, long n, int cutTrailingBlanks, int checkBlanks = 1);
 
   long valueBufferSize_ = 0;
+  // The length of the text in valueBuffer when value was last set to it by
+  // assignValue (lengthOf_ is then valueBuffer; null: not known).
+  const char* lengthOf_ = nullptr;
+  long valueLength_ = 0;
   // The text of a value known by its value index, copied out of the table.
   mutable std::string fetched_;
 };

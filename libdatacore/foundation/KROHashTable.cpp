@@ -45,12 +45,14 @@ KROHashTable::KROHashTable(long size_, double maxLoad_)
   keys = k.release();
   ids = i.release();
   mem_used += 3 * 4 * size;
+  clearRecent();
 }
 
 KROHashTable::KROHashTable(const KROHashTable& other)
     : count(other.count), keys(new char*[other.size]()), ids(new long[other.size]()),
       keysById(new char*[other.size]()), size(other.size), maxLoad(other.maxLoad) {
   mem_used += 3 * 4 * size;
+  clearRecent();
   for (long s = 0; s < size; ++s) {
     if (!other.keys[s]) continue;
     keys[s] = copyKey(other.keys[s]);
@@ -71,6 +73,10 @@ KROHashTable::~KROHashTable() {
   delete[] keys;
   delete[] ids;
   delete[] keysById;
+}
+
+void KROHashTable::clearRecent() {
+  for (Recent& r : recent_) r = Recent{-1, 0};
 }
 
 // h = sum of c_i * m_i over the key's characters taken as signed chars, with
@@ -103,28 +109,40 @@ long KROHashTable::probe(const char* key) const {
 
 long KROHashTable::convert(const char* key) {
   if (!key) key = "";
-  if (static_cast<double>(count) / static_cast<double>(size) > maxLoad) expand_ht();
+  const size_t length = std::strlen(key);
+  const unsigned slot = recentSlot(key, length);
+  const bool grows = static_cast<double>(count) / static_cast<double>(size) > maxLoad;
+  if (!grows) {
+    const long id = recentId(key, length, slot);
+    if (id >= 0) return id;
+  } else {
+    expand_ht();
+  }
   long s = probe(key);
   if (s < 0) {  // not reached: the table is never full here
     expand_ht();
     s = probe(key);
   }
-  if (keys[s]) return ids[s];
-  keys[s] = copyKey(key);
-  ids[s] = count;
-  keysById[count] = keys[s];
-  mem_used += keyCost(key);
-  return count++;
+  if (!keys[s]) {
+    keys[s] = copyKey(key);
+    ids[s] = count;
+    keysById[count] = keys[s];
+    mem_used += keyCost(key);
+    ++count;
+  }
+  recent_[slot] = Recent{ids[s], length};
+  return ids[s];
 }
 
 long KROHashTable::convert(long n) { return convert(longText(n)); }
 
 long KROHashTable::convert(double x) { return convert(KROString::fromRealCDecimal(x, 15).c_str()); }
 
-long KROHashTable::lookup(const char* key) const {
-  if (!key) key = "";
-  long s = probe(key);
-  return s >= 0 && keys[s] ? ids[s] : -1;
+long KROHashTable::lookupBySlots(const char* key, size_t length, unsigned slot) const {
+  const long s = probe(key);
+  if (s < 0 || !keys[s]) return -1;
+  recent_[slot] = Recent{ids[s], length};
+  return ids[s];
 }
 
 long KROHashTable::lookup(long n) const { return lookup(longText(n)); }

@@ -187,6 +187,52 @@ TEST_F(KROCategoricalFieldTest, FixedRangeGivesMinusOneAndTheCacheOutlivesTheTab
   EXPECT_STREQ("b", text);
 }
 
+// The value index of a fixed range for texts set in every way a value can
+// be set, one after the other on one field: the length the field notes for
+// a copied text must never stand for another text.
+TEST_F(KROCategoricalFieldTest, IndexOfEachWayOfSettingTheValue) {
+  KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(4));
+  KROArray<char*>* values = range({"a", "ab", "abc", "x y", "value0", "value1"});
+  f.setValueRange(values);
+  delete values;
+  static const char outside[] = "value1";
+  const struct {
+    const char* what;
+    void (*set)(KROCategoricalField&);
+    long index;
+  } steps[] = {
+      {"setValue cuts to the width: valu", [](KROCategoricalField& c) { c.setValue("value0"); }, -1},
+      {"setValueN cuts blanks", [](KROCategoricalField& c) { c.setValueN("ab    ", 4, 1); }, 1},
+      {"setValueN keeps blanks", [](KROCategoricalField& c) { c.setValueN("abc ", 4, 0); }, -1},
+      {"setValueN inner blank", [](KROCategoricalField& c) { c.setValueN("x y", 3, 1); }, 3},
+      {"setValue", [](KROCategoricalField& c) { c.setValue("a"); }, 0},
+      {"value set from outside",
+       [](KROCategoricalField& c) {
+         c.value = outside;
+         c.indexCached = 0;
+       },
+       5},
+      {"setValueN widens", [](KROCategoricalField& c) { c.setValueN("value0", 6, 1); }, 4},
+      {"setValueByIndex", [](KROCategoricalField& c) { c.setValueByIndex(2); }, 2},
+      {"setValue after an index", [](KROCategoricalField& c) { c.setValue("abc"); }, 2},
+      {"setValueN then value from outside",
+       [](KROCategoricalField& c) {
+         c.setValueN("a", 1, 1);
+         c.value = outside;
+         c.indexCached = 0;
+       },
+       5},
+      {"setValueN ends at a NUL", [](KROCategoricalField& c) { c.setValueN("abc\0def", 7, 1); }, 2},
+      {"setValueN of its own text", [](KROCategoricalField& c) { c.setValueN(c.value, 2, 1); }, 1},
+  };
+  for (const auto& step : steps) {
+    step.set(f);
+    f.valid = 1;
+    EXPECT_EQ(step.index, f.getIndexValue()) << step.what;
+    EXPECT_EQ(step.index, f.getRangeIndexValue(f.getStringValue())) << step.what;
+  }
+}
+
 TEST_F(KROCategoricalFieldTest, StableIndexes) {
   KROCategoricalField f("C", KRO_FIELD_CATEGORICAL, new KROOutputFieldDescr(8));
   f.allValuesValid = 0;

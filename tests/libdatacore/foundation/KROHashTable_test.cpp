@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,43 @@ TEST(KROHashTable, CopyMapAndDisplay) {
   testing::internal::CaptureStdout();
   high.display();
   EXPECT_EQ("2 items. \n(\xE9 -> 1)\t(b -> 0)\t\n", testing::internal::GetCapturedStdout());
+}
+
+// Keys that share their length and end bytes (and so the remembered entry
+// of a recent lookup) are looked up and added in a random order: every
+// answer is the id of first insertion, -1 for a key never added, and the
+// table doubles exactly before the insert that would overload it.
+TEST(KROHashTable, RecentLookupsNeverChangeTheAnswers) {
+  std::vector<std::string> pool = {"", "a", "b", "ab", "aab", "abb", "acb", "axxb", "ayyb",
+                                   "value0", "value1", "valu0", "v", "vv", "value10",
+                                   "0123456789abcdef", "0123456789abcdeg", "0123456789Abcdef",
+                                   "a long key that is longer than sixteen bytes",
+                                   "a long key that is longer than sixteen bytez"};
+  for (int i = 0; i < 40; ++i) pool.push_back("k" + std::to_string(i * 7) + "z");
+  std::mt19937 random(7u);
+  KROHashTable t(3, 0.6);
+  std::map<std::string, long> ids;
+  long slots = 3;
+  for (int step = 0; step < 5000; ++step) {
+    const std::string& key = pool[random() % pool.size()];
+    const auto known = ids.find(key);
+    if (random() % 3 == 0) {
+      if (static_cast<double>(ids.size()) / static_cast<double>(slots) > 0.6) slots *= 2;
+      const long expected = known != ids.end() ? known->second : static_cast<long>(ids.size());
+      ids.emplace(key, expected);
+      ASSERT_EQ(expected, t.convert(key.c_str())) << key;
+      ASSERT_EQ(slots, t.numberOfSlots()) << key;
+    } else {
+      ASSERT_EQ(known != ids.end() ? known->second : -1, t.lookup(key.c_str())) << key;
+      ASSERT_EQ(known != ids.end() ? known->second : -1, t.lookup(key.c_str(), key.size())) << key;
+    }
+    if (step % 500 == 0) {
+      const KROHashTable copy(t);  // a copy answers the same
+      for (const auto& k : ids) ASSERT_EQ(k.second, copy.lookup(k.first.c_str())) << k.first;
+    }
+  }
+  EXPECT_EQ(static_cast<long>(ids.size()), t.numberOfKeys());
+  EXPECT_EQ(t.lookup(""), t.lookup(nullptr));
 }
 
 }  // namespace
