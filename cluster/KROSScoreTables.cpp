@@ -486,6 +486,13 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       return false;
   }
 
+  // A discrete field's rows: two lanes of every segment per value, all
+  // empty until a record asks for the value.
+  auto sizeRows = [this](DiscreteField& f, long values) {
+    f.values = values;
+    f.rows.assign(static_cast<std::size_t>(values) * stride * 2, 0.0);
+    f.state.assign(static_cast<std::size_t>(values), 0);
+  };
   catDistributions.resize(static_cast<std::size_t>(nCat) * segs);
   catFields.resize(static_cast<std::size_t>(nCat));
   for (long i = 0; i < nCat; ++i) {
@@ -499,10 +506,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       catDistributions[static_cast<std::size_t>(i) * segs + static_cast<std::size_t>(s)] = d;
       values = std::max(values, d->numberOfValueSlots());
     }
-    DiscreteField& f = catFields[static_cast<std::size_t>(i)];
-    f.values = values;
-    f.rows.assign(static_cast<std::size_t>(values) * stride * 2, 0.0);
-    f.state.assign(static_cast<std::size_t>(values), 0);
+    sizeRows(catFields[static_cast<std::size_t>(i)], values);
   }
 
   discDistributions.resize(static_cast<std::size_t>(nDisc) * segs);
@@ -517,10 +521,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       discDistributions[static_cast<std::size_t>(j) * segs + static_cast<std::size_t>(s)] = d;
       values = std::max(values, d->numberOfValueSlots());
     }
-    DiscreteField& f = discFields[static_cast<std::size_t>(j)];
-    f.values = values;
-    f.rows.assign(static_cast<std::size_t>(values) * stride * 2, 0.0);
-    f.state.assign(static_cast<std::size_t>(values), 0);
+    sizeRows(discFields[static_cast<std::size_t>(j)], values);
   }
 
   contDistributions.resize(static_cast<std::size_t>(nCont) * segs);
