@@ -176,9 +176,16 @@ void KROContinuousStatistics::copyFrom(const KROContinuousStatistics& other) {
     delete ssums;
     throw;
   }
-  isComplete = other.isComplete;
+  copyFigures(other);
   sparseBuckets = table;
   frequencies = freq;
+  bucketValuesSums = vsums;
+  bucketSquaresSums = ssums;
+  bucketLimits = limits;
+}
+
+void KROContinuousStatistics::copyFigures(const KROContinuousStatistics& other) {
+  isComplete = other.isComplete;
   maximum = other.maximum;
   minimum = other.minimum;
   mean = other.mean;
@@ -189,18 +196,27 @@ void KROContinuousStatistics::copyFrom(const KROContinuousStatistics& other) {
   lowestLimit = other.lowestLimit;
   highestLimit = other.highestLimit;
   valuesSum = other.valuesSum;
-  bucketValuesSums = vsums;
   squaresSum = other.squaresSum;
-  bucketSquaresSums = ssums;
   variance = other.variance;
   bucketWidth = other.bucketWidth;
   nbBuckets = other.nbBuckets;
-  bucketLimits = limits;
   widthUnit = other.widthUnit;
   totalFrequency = other.totalFrequency;
   secondPassFrequency = other.secondPassFrequency;
   cachedSumOfFrequencies = other.cachedSumOfFrequencies;
   nbValidValues = other.nbValidValues;
+}
+
+KROContinuousStatistics::KROContinuousStatistics(const KROContinuousStatistics& other, ShapeOnly) {
+  setDefaults();
+  bucketLimits = copyOf(other.bucketLimits);
+  copyFigures(other);
+  resetAll();
+  // A copy would have held counted buckets that resetAll threw away.
+  if (other.frequencies != nullptr || other.bucketValuesSums != nullptr ||
+      other.bucketSquaresSums != nullptr || other.sparseBuckets != nullptr) {
+    bucketsReset = 1;
+  }
 }
 
 void KROContinuousStatistics::cleanup() {

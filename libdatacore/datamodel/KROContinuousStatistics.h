@@ -74,6 +74,10 @@ class KROContinuousStatistics {
                           long totalFrequency, const char* fieldName, long nbValidValues,
                           int complete);
   KROContinuousStatistics(const KROContinuousStatistics& other);
+  // Empty statistics of other's shape: what a copy of other holds after
+  // resetAll(), made without copying other's counted buckets.
+  struct ShapeOnly {};
+  KROContinuousStatistics(const KROContinuousStatistics& other, ShapeOnly);
   KROContinuousStatistics& operator=(const KROContinuousStatistics& other);
   ~KROContinuousStatistics();
 
@@ -212,6 +216,8 @@ class KROContinuousStatistics {
  private:
   void setDefaults();
   void copyFrom(const KROContinuousStatistics& other);
+  // The figures of other (every member but the table and the arrays).
+  void copyFigures(const KROContinuousStatistics& other);
   bool hasLimits() const;
   // Mean and variance from the sums as complete() computes them.
   void fixMoments();

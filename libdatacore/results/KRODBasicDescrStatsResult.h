@@ -32,6 +32,8 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <string_view>
+#include <unordered_map>
 
 #include "libdatacore/foundation/DOM_Element.h"
 #include "libdatacore/foundation/KROArray.h"
@@ -498,6 +500,27 @@ class KRODBasicDescrStatsResult : public KRODResult {
   char* miningSettings;   // owned; the run's settings text, may be null
 
  protected:
+  // The index of the first field of each name in the discrete and in the
+  // numeric field list, as findFirstIndexOfField gives it, for readers
+  // that look many names up. Made from the lists as they are; the names
+  // are borrowed from the fields, so it is used while the lists stay.
+  class FieldPlaces {
+   public:
+    explicit FieldPlaces(const KRODBasicDescrStatsResult& result);
+    long discrete(const char* name) const { return find(discrete_, name); }
+    long numeric(const char* name) const { return find(numeric_, name); }
+
+   private:
+    typedef std::unordered_map<std::string_view, long> Map;
+    static long find(const Map& map, const char* name);
+    Map discrete_;
+    Map numeric_;
+  };
+  // readPartitionXML with the field names looked up in places.
+  short readPartitionXML(KRODOMDocument& doc, DOM_Element partition,
+                         KROArray<KRODiscreteStatistics*>* discrete,
+                         KROArray<KROContinuousStatistics*>* continuous,
+                         const FieldPlaces& places);
   // The section of saveResultsV6, with the outlier-treatment line when
   // withOutlierTreatment is set, whatever the format version.
   short saveSection(std::ostream& out, double real, int withOutlierTreatment) const;

@@ -410,9 +410,38 @@ KROContinuousStatistics* KRODBasicDescrStatsResult::readUnivariateStatsCont(
   return result.release();
 }
 
+template <class F>
+static void placeNames(const KROArray<F*>* list, std::unordered_map<std::string_view, long>& map) {
+  const long n = list != nullptr ? list->numberOfElements() : 0;
+  map.reserve(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) {
+    const F* field = list->get(i);
+    if (field != nullptr && field->name != nullptr) map.emplace(field->name, i);  // the first stays
+  }
+}
+
+KRODBasicDescrStatsResult::FieldPlaces::FieldPlaces(const KRODBasicDescrStatsResult& result) {
+  placeNames(result.discreteFields, discrete_);
+  placeNames(result.numericFields, numeric_);
+}
+
+long KRODBasicDescrStatsResult::FieldPlaces::find(const Map& map, const char* name) {
+  if (name == nullptr) return -1;
+  const auto it = map.find(name);
+  return it != map.end() ? it->second : -1;
+}
+
 short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Element partition,
                                                   KROArray<KRODiscreteStatistics*>* discrete,
                                                   KROArray<KROContinuousStatistics*>* continuous) {
+  if (discrete == nullptr || continuous == nullptr) return -2;
+  return readPartitionXML(doc, partition, discrete, continuous, FieldPlaces(*this));
+}
+
+short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Element partition,
+                                                  KROArray<KRODiscreteStatistics*>* discrete,
+                                                  KROArray<KROContinuousStatistics*>* continuous,
+                                                  const FieldPlaces& places) {
   if (discrete == nullptr || continuous == nullptr) return -2;
   const long nD = discreteFields != nullptr ? discreteFields->numberOfElements() : 0;
   const long nN = numericFields != nullptr ? numericFields->numberOfElements() : 0;
@@ -424,8 +453,8 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
     const DOM_Element element(node);
     const std::unique_ptr<char[]> name(xmlGetnewStringAttrValue(doc, element, "field"));
     const std::string fieldName = orEmpty(name.get());
-    const long d = findFirstIndexOfField(discreteFields, name.get());
-    const long n = d < 0 ? findFirstIndexOfField(numericFields, name.get()) : -1;
+    const long d = places.discrete(name.get());
+    const long n = d < 0 ? places.numeric(name.get()) : -1;
     if (d < 0 && n < 0) return -2;
 
     long total = 0;
@@ -475,18 +504,18 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
         }
       }
     }
-    std::unique_ptr<KROContinuousStatistics> stats(new KROContinuousStatistics(*own));
-    if (rc == 0) rc = checkInvalidCount(invalid, total, frequencies.get(), stats->nbBuckets);
+    if (rc == 0) rc = checkInvalidCount(invalid, total, frequencies.get(), own->nbBuckets);
+    std::unique_ptr<KROContinuousStatistics> stats;
     if (rc == 0) {
       // Counts and sums start anew; the extremes stay the field's, as the
       // document has none per partition.
-      const double minimum = stats->minimum;
-      const double maximum = stats->maximum;
-      stats->resetAll();
-      stats->minimum = minimum;
-      stats->maximum = maximum;
+      stats.reset(new KROContinuousStatistics(*own, KROContinuousStatistics::ShapeOnly()));
+      stats->minimum = own->minimum;
+      stats->maximum = own->maximum;
       stats->totalFrequency = total;
       rc = stats->set2(fieldName.c_str(), frequencies.get(), sums.get(), squares.get());
+    } else if (rc > 0) {
+      stats.reset(new KROContinuousStatistics(*own));
     }
     if (rc < 0) return rc;
     putAt(continuous, n, stats.release());

@@ -88,6 +88,24 @@ KRODBasicPartition::KRODBasicPartition(short& rc, const char* name,
                                        const KROArray<KROContinuousStatistics*>* contStats,
                                        const KROArray<KRODiscreteStatistics*>* discStats)
     : KRODBasicPartition() {
+  // Copies only: the lists are read, never changed.
+  build(rc, name, result_, const_cast<KROArray<KROContinuousStatistics*>*>(contStats),
+        const_cast<KROArray<KRODiscreteStatistics*>*>(discStats), false);
+}
+
+KRODBasicPartition::KRODBasicPartition(short& rc, const char* name,
+                                       KRODBasicDescrStatsResult* result_,
+                                       KROArray<KROContinuousStatistics*>* contStats,
+                                       KROArray<KRODiscreteStatistics*>* discStats, Adopt)
+    : KRODBasicPartition() {
+  build(rc, name, result_, contStats, discStats, true);
+}
+
+// The statistics kept are copies of the given ones, or with adopt the given
+// objects themselves, their slots in the lists then set to null.
+void KRODBasicPartition::build(short& rc, const char* name, KRODBasicDescrStatsResult* result_,
+                               KROArray<KROContinuousStatistics*>* contStats,
+                               KROArray<KRODiscreteStatistics*>* discStats, bool adopt) {
   rc = 0;
   partitionName = kroNewStr(name);
   result = result_;
@@ -113,8 +131,12 @@ KRODBasicPartition::KRODBasicPartition(short& rc, const char* name,
     }
   } else {
     KROArray<KRODiscreteStatistics*> given(nullptr, countOf(discStats));
+    KROArray<long> slots(0, countOf(discStats));
     for (long i = 0; i < countOf(discStats); ++i) {
-      if (discStats->get(i) != nullptr) given.addAsLast(discStats->get(i));
+      if (discStats->get(i) != nullptr) {
+        given.addAsLast(discStats->get(i));
+        slots.addAsLast(i);
+      }
     }
     const long c = given.numberOfElements();
     if (c != nD) {
@@ -138,7 +160,12 @@ KRODBasicPartition::KRODBasicPartition(short& rc, const char* name,
         if (discreteStatistics == nullptr) {
           discreteStatistics = new KROArray<KRODiscreteStatistics*>(nullptr, c);
         }
-        discreteStatistics->addAsLast(new KRODiscreteStatistics(*stats));
+        if (adopt) {
+          discreteStatistics->addAsLast(const_cast<KRODiscreteStatistics*>(stats));
+          discStats->replaceAtPosition(slots.get(i), nullptr);
+        } else {
+          discreteStatistics->addAsLast(new KRODiscreteStatistics(*stats));
+        }
       }
     }
   }
@@ -155,8 +182,12 @@ KRODBasicPartition::KRODBasicPartition(short& rc, const char* name,
       }
     } else {
       KROArray<KROContinuousStatistics*> given(nullptr, countOf(contStats));
+      KROArray<long> slots(0, countOf(contStats));
       for (long i = 0; i < countOf(contStats); ++i) {
-        if (contStats->get(i) != nullptr) given.addAsLast(contStats->get(i));
+        if (contStats->get(i) != nullptr) {
+          given.addAsLast(contStats->get(i));
+          slots.addAsLast(i);
+        }
       }
       const long c = given.numberOfElements();
       if (c != nN) {
@@ -189,7 +220,12 @@ KRODBasicPartition::KRODBasicPartition(short& rc, const char* name,
             if (continuousStatistics == nullptr) {
               continuousStatistics = new KROArray<KROContinuousStatistics*>(nullptr, c);
             }
-            continuousStatistics->addAsLast(new KROContinuousStatistics(*stats));
+            if (adopt) {
+              continuousStatistics->addAsLast(const_cast<KROContinuousStatistics*>(stats));
+              contStats->replaceAtPosition(slots.get(i), nullptr);
+            } else {
+              continuousStatistics->addAsLast(new KROContinuousStatistics(*stats));
+            }
           }
         }
       }

@@ -38,6 +38,13 @@ class KRODBasicPartition {
   KRODBasicPartition(short& rc, const char* name, KRODBasicDescrStatsResult* result,
                      const KROArray<KROContinuousStatistics*>* contStats,
                      const KROArray<KRODiscreteStatistics*>* discStats);
+  // As above, but the statistics kept are the given objects themselves:
+  // each one the partition keeps becomes its own and its slot in the list
+  // is set to null. What it does not keep stays in the lists, the caller's.
+  struct Adopt {};
+  KRODBasicPartition(short& rc, const char* name, KRODBasicDescrStatsResult* result,
+                     KROArray<KROContinuousStatistics*>* contStats,
+                     KROArray<KRODiscreteStatistics*>* discStats, Adopt);
   KRODBasicPartition(const KRODBasicPartition&) = delete;
   KRODBasicPartition& operator=(const KRODBasicPartition&) = delete;
 
@@ -65,6 +72,10 @@ class KRODBasicPartition {
  private:
   // Appends this partition to the result's list, made when missing.
   void joinResult();
+  // The body of the two constructors that take statistics.
+  void build(short& rc, const char* name, KRODBasicDescrStatsResult* result,
+             KROArray<KROContinuousStatistics*>* contStats,
+             KROArray<KRODiscreteStatistics*>* discStats, bool adopt);
 };
 
 #endif  // KRO_RESULTS_KRODBASICPARTITION_H

@@ -40,6 +40,13 @@ KRODCluster::KRODCluster(short& rc, const char* name, KRODClusteringResult* resu
   commonPart(rc, result, mode);
 }
 
+KRODCluster::KRODCluster(short& rc, const char* name, KRODClusteringResult* result,
+                         KROArray<KROContinuousStatistics*>* cont,
+                         KROArray<KRODiscreteStatistics*>* disc, KRO_ClusterUseMode mode, Adopt)
+    : KRODBasicPartition(rc, name, result, cont, disc, Adopt()) {
+  commonPart(rc, result, mode);
+}
+
 void KRODCluster::commonPart(short rc, KRODClusteringResult* owner, KRO_ClusterUseMode mode) {
   clusterValue = 0.0;
   centerVector = nullptr;

@@ -31,6 +31,11 @@ class KRODCluster : public KRODBasicPartition {
   KRODCluster(short& rc, const char* name, KRODClusteringResult* result,
               const KROArray<KROContinuousStatistics*>* cont,
               const KROArray<KRODiscreteStatistics*>* disc, KRO_ClusterUseMode mode);
+  // The same with the statistics taken from the lists instead of copied
+  // (KRODBasicPartition::Adopt).
+  KRODCluster(short& rc, const char* name, KRODClusteringResult* result,
+              KROArray<KROContinuousStatistics*>* cont, KROArray<KRODiscreteStatistics*>* disc,
+              KRO_ClusterUseMode mode, Adopt);
   // Frees the arrays; then the partition leaves the result's partition list.
   ~KRODCluster() override;
 

@@ -212,6 +212,7 @@ short KRODClusteringResult::readClusteringFields(KRODOMDocument document) {
   // The length once: a deep node list walks the whole tree for its length
   // and starts again from the root for an index below the last one.
   const unsigned long count = elements.getLength();
+  const FieldPlaces places(*this);
   for (unsigned long e = 0; e < count; ++e) {
     const DOM_Element element(elements.item(e));
     const std::unique_ptr<char[]> nameText(xmlGetnewStringAttrValue(document, element, "field"));
@@ -317,6 +318,7 @@ short KRODClusteringResult::readClustersXML(KRODOMDocument document) {
   // The length once: a deep node list walks the whole tree for its length
   // and starts again from the root for an index below the last one.
   const unsigned long count = elements.getLength();
+  const FieldPlaces places(*this);
   for (unsigned long e = 0; e < count; ++e) {
     const DOM_Element element(elements.item(e));
     const std::unique_ptr<char[]> nameText(xmlGetnewStringAttrValue(document, element, "name"));
@@ -331,7 +333,7 @@ short KRODClusteringResult::readClustersXML(KRODOMDocument document) {
     }
     KROArray<KRODiscreteStatistics*> discrete(nullptr, 2);
     KROArray<KROContinuousStatistics*> continuous(nullptr, 2);
-    // The statistics read are copied by the cluster; these go on every path.
+    // The cluster takes the statistics it keeps; the rest go on every path.
     struct Release {
       KROArray<KRODiscreteStatistics*>& discrete;
       KROArray<KROContinuousStatistics*>& continuous;
@@ -340,10 +342,10 @@ short KRODClusteringResult::readClustersXML(KRODOMDocument document) {
         for (long i = 0; i < continuous.numberOfElements(); ++i) delete continuous.get(i);
       }
     } release{discrete, continuous};
-    short code = readPartitionXML(document, DOM_Element(partition), &discrete, &continuous);
+    short code = readPartitionXML(document, DOM_Element(partition), &discrete, &continuous, places);
     if (code >= 0) {
       auto* cluster = new KRODCluster(code, name.c_str(), this, &continuous, &discrete,
-                                       KRO_CLUSTER_APPLICATION_AND_VISUALIZATION);
+                                       KRO_CLUSTER_APPLICATION_AND_VISUALIZATION, KRODCluster::Adopt());
       if (code < 0) {
         releaseFailedCluster(cluster);
       } else {
