@@ -100,23 +100,33 @@ void KROSContinuousNumericDistribution::makeSlotArrays(double low, double high, 
     bucketWidths = inverseWidths = nullptr;
     throw;
   }
+  // The three arrays have room for every slot: filled in place.
+  double* widths = bucketWidths->array();
+  double* inverses = inverseWidths->array();
+  double* dens = densities->array();
+  const bool limits = bucketLimits != nullptr && bucketLimits->numberOfElements() > 0;
   for (long b = 0; b <= nb + 1; ++b) {
     double width;
     if (b == 0) {
       width = lowestLimit - low;
     } else if (b == nb + 1) {
       width = high - highestLimit;
+    } else if (limits) {
+      // The regular bucket's limits as getBucketLimits gives them.
+      width = bucketLimits->get(b) - bucketLimits->get(b - 1);
     } else {
-      double lo = 0.0, hi = 0.0;
-      getBucketLimits(b, lo, hi);
-      width = hi - lo;
+      const double lo = lowestLimit + static_cast<double>(b - 1) * bucketWidth;
+      width = (lo + bucketWidth) - lo;
     }
     if (!(width >= 0.0)) width = 0.0;  // negative, or not a number
-    bucketWidths->addAsLast(width);
-    inverseWidths->addAsLast(width > 0.0 ? 1.0 / width : 0.0);
+    widths[b] = width;
+    inverses[b] = width > 0.0 ? 1.0 / width : 0.0;
     const bool dense = withDensities && frequencies != nullptr && width > 0.0;
-    densities->addAsLast(dense ? static_cast<double>(getFrequency(b)) / width : 0.0);
+    dens[b] = dense ? static_cast<double>(getFrequency(b)) / width : 0.0;
   }
+  bucketWidths->setNumberOfElements(nb + 2);
+  inverseWidths->setNumberOfElements(nb + 2);
+  densities->setNumberOfElements(nb + 2);
 }
 
 int KROSContinuousNumericDistribution::weightingMode() const {

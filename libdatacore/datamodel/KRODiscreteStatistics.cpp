@@ -57,7 +57,7 @@ KRODiscreteStatistics& KRODiscreteStatistics::operator=(const KRODiscreteStatist
 KRODiscreteStatistics::KRODiscreteStatistics(short& rc, const KROArray<long>* given,
                                              const long outOfRange, const long total,
                                              const char* fieldName)
-    : isComplete(1), frequencies(emptyFrequencies()), outOfRangeFrequency(outOfRange),
+    : isComplete(1), frequencies(nullptr), outOfRangeFrequency(outOfRange),
       totalFrequency(0), cachedSumOfFrequencies(-1) {
   rc = 0;
   long sum = 0;
@@ -65,18 +65,18 @@ KRODiscreteStatistics::KRODiscreteStatistics(short& rc, const KROArray<long>* gi
   for (long i = 0; i < n; ++i) {
     const long f = given->get(i);
     if (f < 0) {
+      frequencies = emptyFrequencies();
       rc = reportRestore(fieldName, 2051, f, nullptr);
       return;
     }
     sum = saturatedAdd(sum, f);
   }
-  if (outOfRange < 0) rc = reportRestore(fieldName, 2082, outOfRange, nullptr);
   const long counted = saturatedAdd(sum, outOfRange);
-  if (total >= counted) {
-    if (given != nullptr) {
-      delete frequencies;
-      frequencies = new KROArray<long>(*given);
-    }
+  // The counts are taken, or empty ones when they do not fit the total.
+  const bool fits = total >= counted;
+  frequencies = fits && given != nullptr ? new KROArray<long>(*given) : emptyFrequencies();
+  if (outOfRange < 0) rc = reportRestore(fieldName, 2082, outOfRange, nullptr);
+  if (fits) {
     totalFrequency = total;
   } else {
     rc = reportRestore(fieldName, 2083, counted, &total);
