@@ -402,6 +402,43 @@ TEST_F(KROContinuousStatisticsTest, CopiesAreDeepAndIndependent) {
   EXPECT_EQ(5.0, copy.bucketLimits->get(2));
 }
 
+// A shape-only copy is what a copy holds after resetAll, for a hashed open
+// histogram, explicit limits and completed regular buckets.
+TEST_F(KROContinuousStatisticsTest, ShapeOnlyCopyIsACopyAfterResetAll) {
+  KROContinuousStatistics open(0, 2, 0, 0, KRO_WIDTH_ABSOLUTE);
+  open.update(3.0, 1, 1);
+  auto limits = arrayOf<double>({0, 1, 5});
+  KROContinuousStatistics withLimits(limits.get(), KRO_WIDTH_ABSOLUTE);
+  withLimits.update(2.0, 1, 1);
+  KROContinuousStatistics regular(5, 0, 0, 10, KRO_WIDTH_ABSOLUTE);
+  for (double x : {1.0, 3.0, 12.0}) regular.update(x, 1, 1);
+  regular.complete();
+  const KROContinuousStatistics empty(4, 0, 0, 8, KRO_WIDTH_ABSOLUTE);
+  const KROContinuousStatistics* const others[] = {&open, &withLimits, &regular, &empty};
+  for (const KROContinuousStatistics* other : others) {
+    KROContinuousStatistics expected(*other);
+    expected.resetAll();
+    const KROContinuousStatistics shape(*other, KROContinuousStatistics::ShapeOnly());
+    std::ostringstream a, b;
+    a << expected;
+    b << shape;
+    EXPECT_EQ(a.str(), b.str());
+    EXPECT_EQ(nullptr, shape.frequencies);
+    EXPECT_EQ(nullptr, shape.sparseBuckets);
+    EXPECT_EQ(expected.bucketsReset, shape.bucketsReset);
+    EXPECT_EQ(expected.bucketOffset, shape.bucketOffset);
+    EXPECT_EQ(expected.countInFirstPass, shape.countInFirstPass);
+    EXPECT_EQ(expected.secondPassFrequency, shape.secondPassFrequency);
+    EXPECT_EQ(expected.cachedSumOfFrequencies, shape.cachedSumOfFrequencies);
+    ASSERT_EQ(expected.bucketLimits == nullptr, shape.bucketLimits == nullptr);
+    if (shape.bucketLimits != nullptr) {
+      EXPECT_NE(other->bucketLimits, shape.bucketLimits);
+      EXPECT_EQ(expected.bucketLimits->numberOfElements(), shape.bucketLimits->numberOfElements());
+      EXPECT_EQ(5.0, shape.bucketLimits->get(2));
+    }
+  }
+}
+
 // ---- Second pass --------------------------------------------------------
 
 // Width 0.5 standard deviations over 1 .. 5: mean 3, variance 2.5, so the

@@ -219,6 +219,36 @@ TEST_F(GivenStatisticsTest, AcceptedStatisticsAreCopied) {
   EXPECT_EQ(p->getFrequency(), 3);
 }
 
+TEST_F(GivenStatisticsTest, AdoptedStatisticsLeaveTheirSlotsAndTheRestStaysTheCallers) {
+  disc.addAtPosition(0, nullptr);  // null entries are passed over
+  const KRODiscreteStatistics* d = disc.get(1);
+  const KROContinuousStatistics* c = cont.get(0);
+  short rc = 5;
+  auto* p = new KRODBasicPartition(rc, "P", &result, &cont, &disc, KRODBasicPartition::Adopt());
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(result.partitions->get(0), p);
+  ASSERT_EQ(p->discreteStatistics->numberOfElements(), 1);
+  EXPECT_EQ(p->discreteStatistics->get(0), d);
+  EXPECT_EQ(p->continuousStatistics->get(0), c);
+  EXPECT_EQ(disc.numberOfElements(), 2);
+  EXPECT_EQ(disc.get(1), nullptr);
+  EXPECT_EQ(cont.get(0), nullptr);
+
+  // A bucket mismatch: the discrete statistics are taken before it, the
+  // continuous ones stay in the list.
+  makeStatistics();
+  cont.get(1)->nbBuckets = 5;
+  rc = 0;
+  {
+    KRODBasicPartition q(rc, "Q", &result, &cont, &disc, KRODBasicPartition::Adopt());
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(KROTestMessages::numbers(msgs.take()), Numbers{2073});
+    EXPECT_EQ(disc.get(2), nullptr);
+    EXPECT_NE(cont.get(1), nullptr);
+    EXPECT_EQ(positionOf(result, &q), -1);
+  }
+}
+
 TEST_F(GivenStatisticsTest, MismatchesAreReportedAndLeaveTheResultsList) {
   struct Case {
     const char* what;
