@@ -1,24 +1,78 @@
 #include "cluster/KROSRecordValues.h"
 
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
-#include <utility>
 
-#include "libdatacore/datamodel/KROCategoricalField.h"
 #include "cluster/kroGaussSimilarity.h"
+#include "libdatacore/datamodel/KROCategoricalField.h"
 #include "libdatacore/datamodel/KRONumericField.h"
+#include "libdatacore/foundation/KROHashTable.h"
+
+namespace {
+
+template <typename T>
+T load(const unsigned char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A text of 0 to 16 bytes as two words that, with its length, tell it from
+// every other text: the words hold loads that may overlap, so no byte past
+// the text's end is read.
+void textKey(const unsigned char* p, long length, unsigned long long& low,
+             unsigned long long& high) {
+  const std::size_t n = static_cast<std::size_t>(length);
+  if (n >= 8) {
+    low = load<uint64_t>(p);
+    high = load<uint64_t>(p + n - 8);
+  } else if (n >= 4) {
+    low = load<uint32_t>(p) | static_cast<unsigned long long>(load<uint32_t>(p + n - 4)) << 32;
+    high = 0;
+  } else if (n > 0) {
+    low = p[0] | static_cast<unsigned long long>(p[n / 2]) << 8 |
+          static_cast<unsigned long long>(p[n - 1]) << 16;
+    high = 0;
+  } else {
+    low = 0;
+    high = 0;
+  }
+}
+
+// The home entry of a key among the field's kCacheSlots (64) entries.
+inline std::size_t home(unsigned long long key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
+// Whether the field is of the class itself, not of a class derived from
+// it (whose getters may differ). Type records are compared by address: a
+// second record of the same class, should one exist, only sends the field
+// to its virtual getters.
+template <class Field>
+inline bool exactly(const Field& f) {
+  return &typeid(f) == &typeid(Field);
+}
+
+// The value getRealValue gives, read from the members for the class itself.
+inline double realValue(const KRONumericField& f, bool exact) {
+  if (!exact) return f.getRealValue();
+  return f.cycleLength > 0.0 ? f.KRONumericField::getRealValue() : f.value;
+}
+
+}  // namespace
 
 void KROSRecordValues::reserve(long cat, long disc, long cont) {
   categorical.reserve(static_cast<std::size_t>(cat > 0 ? cat : 0));
   discreteNumeric.reserve(static_cast<std::size_t>(disc > 0 ? disc : 0));
   // The entries first: the stamps' count says how many fields have room.
-  if (disc > 0 && stamps.size() < static_cast<std::size_t>(disc)) {
-    cache.resize(static_cast<std::size_t>(disc) * kCacheSlots, CacheEntry{0, 0, false});
-    stamps.resize(static_cast<std::size_t>(disc), CacheStamp{nullptr, -1, 0});
+  if (disc > 0 && numberStamps.size() < static_cast<std::size_t>(disc)) {
+    numbers.resize(static_cast<std::size_t>(disc) * kCacheSlots);
+    numberStamps.resize(static_cast<std::size_t>(disc), CacheStamp{0, -1, 0});
   }
   if (cat > 0 && textStamps.size() < static_cast<std::size_t>(cat)) {
-    textCache.resize(static_cast<std::size_t>(cat) * kCacheSlots, TextEntry{0, 0, 0, false});
-    textStamps.resize(static_cast<std::size_t>(cat), CacheStamp{nullptr, -1, 0});
+    texts.resize(static_cast<std::size_t>(cat) * kCacheSlots);
+    textStamps.resize(static_cast<std::size_t>(cat), CacheStamp{0, -1, 0});
   }
   continuous.reserve(static_cast<std::size_t>(cont > 0 ? cont : 0));
   if (cont > 0 && integrals.size() < static_cast<std::size_t>(cont))
@@ -28,128 +82,135 @@ void KROSRecordValues::reserve(long cat, long disc, long cont) {
 void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
                             const KROArray<KRONumericField*>* disc,
                             const KROArray<KROCategoricalField*>* cat) {
-  takeCategorical(cat);
-  takeDiscreteNumeric(disc);
-  const long n = cont ? cont->numberOfElements() : 0;
-  continuous.resize(static_cast<std::size_t>(n));
-  if (integrals.size() < static_cast<std::size_t>(n)) integrals.resize(static_cast<std::size_t>(n));
-  for (KROSIntegralMemo& memo : integrals) memo.nextRecord();
-  for (long i = 0; i < n; ++i) {
-    const KRONumericField* field = cont->get(i);
-    double x = 0.0;
-    const int present = (field != nullptr && field->getRealValue(x) == 1) ? 1 : 0;
-    continuous[static_cast<std::size_t>(i)] = Real{present, x};
-  }
-}
+  const long nCat = cat ? cat->numberOfElements() : 0;
+  const long nDisc = disc ? disc->numberOfElements() : 0;
+  const long nCont = cont ? cont->numberOfElements() : 0;
+  if (textStamps.size() < static_cast<std::size_t>(nCat) ||
+      numberStamps.size() < static_cast<std::size_t>(nDisc) ||
+      integrals.size() < static_cast<std::size_t>(nCont))
+    reserve(nCat, nDisc, nCont);
+  categorical.resize(static_cast<std::size_t>(nCat));
+  discreteNumeric.resize(static_cast<std::size_t>(nDisc));
+  continuous.resize(static_cast<std::size_t>(nCont));
 
-void KROSRecordValues::takeCategorical(const KROArray<KROCategoricalField*>* fields) {
-  const long n = fields ? fields->numberOfElements() : 0;
-  categorical.resize(static_cast<std::size_t>(n));
-  if (textStamps.size() < static_cast<std::size_t>(n)) reserve(n, 0, 0);
-  for (long i = 0; i < n; ++i) {
-    const KROCategoricalField* field = fields->get(i);
-    long v = -2;
-    int present = 0;
-    if (field != nullptr) {
-      // A text not yet indexed goes through the cache; anything else (an
-      // index known, a stable index, no text or no table) is the field's.
-      if (typeid(*field) == typeid(KROCategoricalField) && !field->indexCached &&
-          !field->stableIndexSet && field->value != nullptr && field->valueTable != nullptr &&
-          field->validity()) {
-        v = cachedTextIndex(static_cast<std::size_t>(i), *field);
-        present = v < 0 ? 0 : 1;
+  if (nCat > 0) {
+    KROCategoricalField* const* fields = cat->array();
+    Index* out = categorical.data();
+    CacheStamp* stamp = textStamps.data();
+    TextEntry* entries = texts.data();
+    for (long i = 0; i < nCat; ++i, entries += kCacheSlots) {
+      const KROCategoricalField* field = fields[i];
+      out[i] = field != nullptr ? textIndex(stamp[i], entries, *field) : Index{0, -2};
+    }
+  }
+
+  if (nDisc > 0) {
+    KRONumericField* const* fields = disc->array();
+    Index* out = discreteNumeric.data();
+    CacheStamp* stamp = numberStamps.data();
+    NumberEntry* entries = numbers.data();
+    for (long i = 0; i < nDisc; ++i, entries += kCacheSlots) {
+      const KRONumericField* field = fields[i];
+      if (field == nullptr || !field->validity()) {
+        out[i] = Index{0, -2};
+      } else if (field->valueTable == nullptr) {
+        out[i] = Index{1, -2};  // as getIndexValue(long&)
       } else {
-        present = field->getIndexValue(v) == 1 ? 1 : 0;
+        const double x = realValue(*field, exactly(*field));
+        out[i] = Index{1, numberIndex(stamp[i], entries, *field, x)};
       }
     }
-    categorical[static_cast<std::size_t>(i)] = Index{present, v};
   }
-}
 
-long KROSRecordValues::cachedTextIndex(std::size_t i, const KROCategoricalField& f) {
-  // The text's bytes as two words; a longer text is looked up as it is.
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(f.value);
-  unsigned long long low = 0, high = 0;
-  std::size_t length = 0;
-  for (; length < 8 && text[length] != 0; ++length)
-    low |= static_cast<unsigned long long>(text[length]) << (8 * length);
-  if (length == 8) {
-    for (; length < 16 && text[length] != 0; ++length)
-      high |= static_cast<unsigned long long>(text[length]) << (8 * (length - 8));
-    if (length == 16) return f.getIndexValue();
-  }
-  CacheStamp& stamp = textStamps[i];
-  TextEntry* entries = &textCache[i * kCacheSlots];
-  const long keys = f.valueTable->numberOfKeys();
-  if (stamp.table != f.valueTable || stamp.keys != keys || stamp.rangeFixed != f.valueRangeFixed) {
-    for (std::size_t k = 0; k < kCacheSlots; ++k) entries[k].used = false;
-    stamp = CacheStamp{f.valueTable, keys, f.valueRangeFixed};
-  }
-  // Two ways per set: the newer entry first, the older one second.
-  TextEntry* set =
-      &entries[(((low ^ (high * 0xC2B2AE3D27D4EB4FULL)) * 0x9E3779B97F4A7C15ULL) >> 59) * 2];
-  long index;
-  if (set[0].used && set[0].low == low && set[0].high == high) {
-    index = set[0].index;
-  } else if (set[1].used && set[1].low == low && set[1].high == high) {
-    std::swap(set[0], set[1]);
-    index = set[0].index;
-  } else {
-    index = f.getIndexValue();
-    // An open range may have added the text: the entries made before stay
-    // right (values are only ever added), so the stamp follows the table.
-    stamp.keys = f.valueTable->numberOfKeys();
-    set[1] = set[0];
-    set[0] = TextEntry{low, high, index, true};
-    return index;
-  }
-  // What getIndexValue leaves in the field.
-  f.cachedIndex = index;
-  f.indexCached = 1;
-  return index;
-}
-
-void KROSRecordValues::takeDiscreteNumeric(const KROArray<KRONumericField*>* fields) {
-  const long n = fields ? fields->numberOfElements() : 0;
-  discreteNumeric.resize(static_cast<std::size_t>(n));
-  if (stamps.size() < static_cast<std::size_t>(n)) reserve(0, n, 0);
-  for (long i = 0; i < n; ++i) {
-    const KRONumericField* field = fields->get(i);
-    Index& out = discreteNumeric[static_cast<std::size_t>(i)];
-    if (field == nullptr || !field->validity()) {
-      out = Index{0, -2};
-      continue;
+  for (KROSIntegralMemo& memo : integrals) memo.nextRecord();
+  if (nCont > 0) {
+    KRONumericField* const* fields = cont->array();
+    Real* out = continuous.data();
+    for (long i = 0; i < nCont; ++i) {
+      const KRONumericField* field = fields[i];
+      if (field == nullptr) {
+        out[i] = Real{0, 0.0};
+      } else if (exactly(*field)) {
+        out[i] = Real{field->validity(), realValue(*field, true)};
+      } else {
+        double x = 0.0;
+        const int present = field->getRealValue(x) == 1 ? 1 : 0;
+        out[i] = Real{present, x};
+      }
     }
-    // As getIndexValue(long&): -2 without a value table.
-    out = Index{1, field->valueTable == nullptr ? -2 : cachedIndex(static_cast<std::size_t>(i), *field)};
   }
 }
 
-long KROSRecordValues::cachedIndex(std::size_t i, const KRONumericField& f) {
-  CacheStamp& stamp = stamps[i];
-  CacheEntry* entries = &cache[i * kCacheSlots];
-  const long keys = f.valueTable->numberOfKeys();
-  if (stamp.table != f.valueTable || stamp.keys != keys || stamp.rangeFixed != f.valueRangeFixed) {
-    for (std::size_t k = 0; k < kCacheSlots; ++k) entries[k].used = false;
-    stamp = CacheStamp{f.valueTable, keys, f.valueRangeFixed};
-  }
-  const double x = f.getRealValue();
+template <class Entry>
+void KROSRecordValues::checkStamp(CacheStamp& stamp, Entry* entries, const KROHashTable& table,
+                                  int rangeFixed) {
+  const unsigned long long serial = table.serial();
+  const long keys = table.numberOfKeys();
+  if (stamp.table == serial && stamp.keys == keys && stamp.rangeFixed == rangeFixed) return;
+  for (std::size_t k = 0; k < kCacheSlots; ++k) entries[k] = Entry{};
+  stamp = CacheStamp{serial, keys, rangeFixed};
+}
+
+inline long KROSRecordValues::numberIndex(CacheStamp& stamp, NumberEntry* entries,
+                                          const KRONumericField& f, double x) {
+  checkStamp(stamp, entries, *f.valueTable, f.valueRangeFixed);
   unsigned long long bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
-  // Two ways per set: the newer entry first, the older one second.
-  CacheEntry* set = &entries[((bits * 0x9E3779B97F4A7C15ULL) >> 59) * 2];
-  if (set[0].used && set[0].bits == bits) return set[0].index;
-  if (set[1].used && set[1].bits == bits) {
-    std::swap(set[0], set[1]);
-    return set[0].index;
+  const std::size_t start = home(bits);
+  std::size_t room = start;  // where a new entry goes
+  for (std::size_t p = 0; p < kProbes; ++p) {
+    const std::size_t slot = (start + p) & (kCacheSlots - 1);
+    const NumberEntry& e = entries[slot];
+    if (e.index == kFree) {
+      room = slot;
+      break;
+    }
+    if (e.bits == bits) return e.index;
   }
   const long index = f.getIndexValue();
   // An open range may have added the value: the entries made before stay
   // right (values are only ever added), so the stamp follows the table.
   stamp.keys = f.valueTable->numberOfKeys();
-  set[1] = set[0];
-  set[0] = CacheEntry{bits, index, true};
+  if (index != kFree) entries[room] = NumberEntry{bits, index};
   return index;
+}
+
+inline KROSRecordValues::Index KROSRecordValues::textIndex(CacheStamp& stamp, TextEntry* entries,
+                                                           const KROCategoricalField& f) {
+  // Only a text the field copied and has not indexed yet goes through the
+  // cache; anything else is the field's.
+  const long length = exactly(f) && !f.indexCached &&
+                              !f.stableIndexSet && f.valueTable != nullptr && f.validity()
+                          ? f.copiedValueLength()
+                          : -1;
+  if (length < 0 || length > 16) {
+    long v = -2;
+    const int present = f.getIndexValue(v) == 1 ? 1 : 0;
+    return Index{present, v};
+  }
+  checkStamp(stamp, entries, *f.valueTable, f.valueRangeFixed);
+  unsigned long long low = 0, high = 0;
+  textKey(reinterpret_cast<const unsigned char*>(f.value), length, low, high);
+  const std::size_t start = home(low ^ (high + static_cast<unsigned long long>(length)));
+  std::size_t room = start;  // where a new entry goes
+  for (std::size_t p = 0; p < kProbes; ++p) {
+    const std::size_t slot = (start + p) & (kCacheSlots - 1);
+    const TextEntry& e = entries[slot];
+    if (e.length < 0) {
+      room = slot;
+      break;
+    }
+    if (e.length == length && e.low == low && e.high == high) {
+      // What getIndexValue leaves in the field.
+      f.cachedIndex = e.index;
+      f.indexCached = 1;
+      return Index{e.index < 0 ? 0 : 1, e.index};
+    }
+  }
+  const long index = f.KROCategoricalField::getIndexValue();
+  stamp.keys = f.valueTable->numberOfKeys();
+  entries[room] = TextEntry{low, high, length, index};
+  return Index{index < 0 ? 0 : 1, index};
 }
 
 double KROSIntegralMemo::integral(long slot, double x, double low, double high,

@@ -10,16 +10,18 @@
 // can be scored (the field's getIndexValue(long&) or getRealValue(double&)
 // answered 1) and the value index or the real value. take() reuses the
 // room of the previous record, so after the first record (or reserve())
-// reading a record allocates nothing. The fields are only read, except that
-// a discrete numeric field whose value range is open adds a new value to its
-// table as its getIndexValue does.
+// reading a record allocates nothing. The fields are only read, except for
+// what their getIndexValue does: a field whose value range is open adds a
+// new value to its table, a categorical field notes its value index.
 //
 // A discrete numeric field finds a value's index through a 15-decimal text
-// of the value; a small cache per field (two-way sets), keyed by the bits
-// of the value, stands in front of that lookup. A categorical field's text
-// of up to 15 bytes is looked up the same way, keyed by its bytes. Each
-// gives the field's own answer: an entry holds only while the field's value
-// table, its size and its range mode are those it was made with.
+// of the value, a categorical field by looking its text up; a small cache
+// per field stands in front of each, keyed by the bits of the value or by
+// the bytes of a text of up to 16 bytes. Each gives the field's own answer:
+// an entry holds only while the field's value table (by its serial number),
+// its size and its range mode are those it was made with. Fields of exactly
+// the two field classes are read through their members; a field of a class
+// derived from them is asked through its virtual getters.
 
 #include <cstddef>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "libdatacore/foundation/KROArray.h"
 
 class KROCategoricalField;
+class KROHashTable;
 class KRONumericField;
 
 // The integrals of the similarity to one continuous value over histogram
@@ -77,35 +80,43 @@ class KROSRecordValues {
   mutable std::vector<KROSIntegralMemo> integrals;
 
  private:
-  // Entries of a discrete numeric field's cache: 32 sets of two.
+  // Entries per field in each cache (a power of two). A key is looked for
+  // in at most kProbes entries from its home entry on, up to a free one; a
+  // new key takes the first free entry there, else its home entry.
   static constexpr std::size_t kCacheSlots = 64;
-  struct CacheEntry {
-    unsigned long long bits;
-    long index;
-    bool used;
+  static constexpr std::size_t kProbes = 8;
+  static constexpr long kFree = -1000000007L;  // the index of a free entry
+  struct NumberEntry {
+    unsigned long long bits = 0;
+    long index = kFree;
+  };
+  // A text of length bytes as two words (see textKey); length -1: free.
+  struct TextEntry {
+    unsigned long long low = 0;
+    unsigned long long high = 0;
+    long length = -1;
+    long index = 0;
   };
   // What a field's entries were made with.
   struct CacheStamp {
-    const void* table;
+    unsigned long long table;  // the value table's serial number
     long keys;
     int rangeFixed;
   };
-  // A categorical text: its bytes, zero after the end.
-  struct TextEntry {
-    unsigned long long low;
-    unsigned long long high;
-    long index;
-    bool used;
-  };
-  void takeDiscreteNumeric(const KROArray<KRONumericField*>* fields);
-  long cachedIndex(std::size_t field, const KRONumericField& f);
-  void takeCategorical(const KROArray<KROCategoricalField*>* fields);
-  // The value index of the field's current text (valid, not yet indexed).
-  long cachedTextIndex(std::size_t field, const KROCategoricalField& f);
+  // The stamp of the field's entries checked against its table; on a
+  // change the entries are freed and the stamp renewed.
+  template <class Entry>
+  static void checkStamp(CacheStamp& stamp, Entry* entries, const KROHashTable& table,
+                         int rangeFixed);
+  // The value index of the field's value x (valid, with a value table).
+  static long numberIndex(CacheStamp& stamp, NumberEntry* entries, const KRONumericField& f,
+                          double x);
+  // What getIndexValue(long&) gives for the field.
+  static Index textIndex(CacheStamp& stamp, TextEntry* entries, const KROCategoricalField& f);
 
-  std::vector<CacheEntry> cache;  // kCacheSlots per discrete numeric field
-  std::vector<CacheStamp> stamps;
-  std::vector<TextEntry> textCache;  // kCacheSlots per categorical field
+  std::vector<NumberEntry> numbers;  // kCacheSlots per discrete numeric field
+  std::vector<CacheStamp> numberStamps;
+  std::vector<TextEntry> texts;      // kCacheSlots per categorical field
   std::vector<CacheStamp> textStamps;
 };
 

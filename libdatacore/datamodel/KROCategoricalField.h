@@ -121,6 +121,12 @@ class KROCategoricalField : public KROField {
   // The field's own array holding the current text (borrowed, and only
   // until the next call).
   KROArray<char*>* getStringValues();
+  // The length of the current text when the field copied it into its own
+  // buffer (value is then valueBuffer), else -1: the length getIndexValue
+  // looks the text up with.
+  long copiedValueLength() const {
+    return value != nullptr && value == lengthOf_ ? valueLength_ : -1;
+  }
 
   // ---- Data (in this order) ---------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "libdatacore/foundation/KROHashTable.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,8 @@ char* copyKey(const char* key) {
   return copy;
 }
 
+std::atomic<unsigned long long> nextSerial{1};
+
 long keyCost(const char* key) { return static_cast<long>(std::strlen(key)) + 5; }
 
 const char* longText(long n) {
@@ -35,7 +38,7 @@ const char* longText(long n) {
 
 KROHashTable::KROHashTable(long size_, double maxLoad_)
     : count(0), keys(nullptr), ids(nullptr), keysById(nullptr), size(size_ < 1 ? 1 : size_),
-      maxLoad(maxLoad_) {
+      maxLoad(maxLoad_), serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)) {
   if (std::isnan(maxLoad)) maxLoad = 0.6;
   if (maxLoad < kMinLoad) maxLoad = kMinLoad;
   if (maxLoad > kMaxLoad) maxLoad = kMaxLoad;
@@ -50,7 +53,8 @@ KROHashTable::KROHashTable(long size_, double maxLoad_)
 
 KROHashTable::KROHashTable(const KROHashTable& other)
     : count(other.count), keys(new char*[other.size]()), ids(new long[other.size]()),
-      keysById(new char*[other.size]()), size(other.size), maxLoad(other.maxLoad) {
+      keysById(new char*[other.size]()), size(other.size), maxLoad(other.maxLoad),
+      serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)) {
   mem_used += 3 * 4 * size;
   clearRecent();
   for (long s = 0; s < size; ++s) {

@@ -64,6 +64,10 @@ class KROHashTable {
 
   long numberOfKeys() const { return count; }
   long numberOfSlots() const { return size; }
+  // A number that no other table of the process has had, so that a cache
+  // of lookups made in this table tells it from a later table at the same
+  // address.
+  unsigned long long serial() const { return serial_; }
 
   // Running estimate of the bytes held by all tables.
   static long mem_used;
@@ -127,6 +131,7 @@ class KROHashTable {
   long size;
   double maxLoad;
   mutable Recent recent_[kRecentSlots];
+  unsigned long long serial_;
 };
 
 #endif  // KRO_FOUNDATION_KROHASHTABLE_H

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "cluster/KROSRecordValues.h"
@@ -86,6 +87,145 @@ TEST(KROSRecordValues, TextCacheGivesTheFieldsIndex) {
     for (const char* text : {"pink", "red", "grey", "pink", "blue", "grey"}) expectIndex(text);
   f.valueRangeFixed = 1;
   for (const char* text : {"pink", "white", "white", "red"}) expectIndex(text);
+}
+
+// Texts of every length up to 16 bytes, and texts that differ from them in
+// one byte at any position (also by a byte above 0x7f), are told apart: each
+// gives the index the field's table gives it, the second time from the cache.
+TEST(KROSRecordValues, TextCacheTellsNearTextsApart) {
+  KROTestClusterModel m;
+  KROCategoricalField& f = m.categorical("c");
+  f.allValuesValid = 1;  // the empty text is a value too
+  const std::string letters = "abcdefghijklmnop";
+  std::vector<std::string> known{""}, asked{""};
+  for (std::size_t n = 1; n <= letters.size(); ++n) {
+    known.push_back(letters.substr(0, n));
+    asked.push_back(known.back());
+    for (std::size_t at = 0; at < n; ++at)
+      for (char other : {'X', '\xe9'}) {
+        std::string t = known.back();
+        t[at] = other;
+        asked.push_back(t);
+      }
+  }
+  KROArray<char*> range(nullptr, 2);
+  for (const std::string& t : known) range.addAsLast(const_cast<char*>(t.c_str()));
+  f.setValueRange(&range);
+  KROSRecordValues values;
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& t : asked) {
+      f.setValueN(t.data(), static_cast<long>(t.size()), 0);
+      values.take(m.model.activeContFields, m.model.activeDiscNumFields, m.model.activeCatFields);
+      const long expected = f.getRangeIndexValue(t.c_str());
+      ASSERT_EQ(values.categorical[0].index, expected) << '"' << t << '"' << round;
+      ASSERT_EQ(values.categorical[0].present, expected >= 0 ? 1 : 0) << t;
+    }
+}
+
+// More distinct values than a field's cache holds: every answer stays the
+// field's, for texts and for numbers.
+TEST(KROSRecordValues, MoreValuesThanTheCacheHolds) {
+  KROTestClusterModel m;
+  KROCategoricalField& c = m.categorical("c");
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
+  for (int v = 0; v < 150; ++v) {
+    numbers.push_back(v * 0.5);
+    texts.push_back("v" + std::to_string(v));
+  }
+  KRONumericField& n = m.discreteNumeric("n", numbers, 1.0);
+  KROArray<char*> range(nullptr, 2);
+  for (const std::string& t : texts) range.addAsLast(const_cast<char*>(t.c_str()));
+  c.setValueRange(&range);
+  KROSRecordValues values;
+  for (int round = 0; round < 3; ++round)
+    for (int v = 0; v < 300; ++v) {  // half of them outside the ranges
+      const int k = (v * 7) % 300;
+      const std::string t = "v" + std::to_string(k);
+      c.setValueN(t.data(), static_cast<long>(t.size()), 0);
+      KROTestClusterModel::set(n, k * 0.5);
+      values.take(m.model.activeContFields, m.model.activeDiscNumFields, m.model.activeCatFields);
+      ASSERT_EQ(values.categorical[0].index, k < 150 ? k : -1) << t;
+      ASSERT_EQ(values.discreteNumeric[0].index, n.getIndexValue()) << k;
+    }
+}
+
+// A value table made in the room of one freed since the last record (two
+// replacements in between; the allocator commonly gives the freed table's
+// room to the next one), with as many values in another order, is a new
+// table to the cache.
+TEST(KROSRecordValues, ATableInTheRoomOfAnOldOneIsNew) {
+  KROTestClusterModel m;
+  KROCategoricalField& c = m.categorical("c");
+  KRONumericField& n = m.discreteNumeric("n", {1.0, 2.0}, 1.0);
+  auto texts = [](std::initializer_list<const char*> list) {
+    KROArray<char*> a(nullptr, 2);
+    for (const char* t : list) a.addAsLast(const_cast<char*>(t));
+    return a;
+  };
+  auto numbers = [](std::initializer_list<double> list) {
+    KROArray<double> a(0.0, 2);
+    for (double x : list) a.addAsLast(x);
+    return a;
+  };
+  KROArray<char*> first = texts({"red", "blue"}), between = texts({"x", "y", "z"}),
+                  last = texts({"blue", "red"});
+  KROArray<double> firstN = numbers({1.0, 2.0}), betweenN = numbers({5.0}),
+                   lastN = numbers({2.0, 1.0});
+  c.setValueRange(&first);
+  n.setValueRange(&firstN);
+  KROSRecordValues values;
+  for (int round = 0; round < 4; ++round) {
+    c.setValueN("red", 3, 0);
+    KROTestClusterModel::set(n, 1.0);
+    values.take(m.model.activeContFields, m.model.activeDiscNumFields, m.model.activeCatFields);
+    ASSERT_EQ(values.categorical[0].index, round % 2 == 0 ? 0 : 1) << round;
+    ASSERT_EQ(values.discreteNumeric[0].index, round % 2 == 0 ? 0 : 1) << round;
+    c.setValueRange(&between);
+    c.setValueRange(round % 2 == 0 ? &last : &first);
+    n.setValueRange(&betweenN);
+    n.setValueRange(round % 2 == 0 ? &lastN : &firstN);
+  }
+}
+
+// A field of a class derived from the field classes is read through its
+// own getters.
+TEST(KROSRecordValues, DerivedFieldsAnswerThemselves) {
+  struct Halved : KRONumericField {
+    Halved(const char* name, KRO_FieldType type) : KRONumericField(name, 10, type) {}
+    double getRealValue() const override { return value / 2.0; }
+    int getRealValue(double& v) const override {
+      v = getRealValue();
+      return validity();
+    }
+  };
+  struct Fixed : KROCategoricalField {
+    Fixed() : KROCategoricalField("c", 10, KRO_FIELD_CATEGORICAL) {}
+    long getIndexValue() const override { return 7; }
+    int getIndexValue(long& index) const override {
+      index = 7;
+      return 1;
+    }
+  };
+  KROTestClusterModel m;
+  Halved cont("r", KRO_FIELD_CONTINUOUS), disc("d", KRO_FIELD_DISCRETE_NUMERIC);
+  Fixed cat;
+  KROArray<double> range(0.0, 2);
+  for (double x : {4.0, 2.0}) range.addAsLast(x);
+  disc.setValueRange(&range);
+  m.model.activeContFields->addAsLast(&cont);
+  m.model.activeDiscNumFields->addAsLast(&disc);
+  m.model.activeCatFields->addAsLast(&cat);
+  cat.setValueN("red", 3, 0);
+  KROSRecordValues values;
+  for (int round = 0; round < 2; ++round) {
+    KROTestClusterModel::set(cont, 5.0);
+    KROTestClusterModel::set(disc, 4.0);
+    values.take(m.model.activeContFields, m.model.activeDiscNumFields, m.model.activeCatFields);
+    EXPECT_EQ(values.continuous[0].value, 2.5);
+    EXPECT_EQ(values.discreteNumeric[0].index, 1);  // of 2.0
+    EXPECT_EQ(values.categorical[0].index, 7);
+  }
 }
 
 // Segments of one histogram layout share the integrals of a record's value;
