@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -156,17 +157,47 @@ __attribute__((target("avx2"), always_inline)) inline void addBlock(
   }
 }
 
-// The continuous field's part of every segment's a and b for the record's
-// value x, as KROSScoreTables::integrate and addColumns work it out: entries
-// per point as kroGaussTableEntry gives them, the integrals of the intervals
-// (0.0 for NaN) into integral, the sums over the intervals in their order,
-// finishScore and the field's terms. false, with a and b as they were, when
-// a product of the side by side sums would not be finite.
+// The entries of the field table for four points, as kroGaussTableEntry
+// gives them.
+struct WideEntries {
+  __m256d x, factor, whole, step, half, last, upper, lower, zero, signBit, all;
+  __attribute__((target("avx2"))) WideEntries(double value, const double* table)
+      : x(_mm256_set1_pd(value)),
+        factor(_mm256_set1_pd(table[kroGaussZFactor])),
+        whole(_mm256_set1_pd(table[kroGaussWholeLine])),
+        step(_mm256_set1_pd(0.005)),
+        half(_mm256_set1_pd(0.5)),
+        last(_mm256_set1_pd(700.0)),
+        upper(_mm256_set1_pd(3.5)),
+        lower(_mm256_set1_pd(-3.5)),
+        zero(_mm256_setzero_pd()),
+        signBit(_mm256_set1_pd(-0.0)),
+        all(_mm256_castsi256_pd(_mm256_set1_epi64x(-1))) {}
+  __attribute__((target("avx2"), always_inline)) inline __m256d at(const double* table,
+                                                                  const double* points) const {
+    const __m256d z = _mm256_mul_pd(factor, _mm256_sub_pd(_mm256_loadu_pd(points), x));
+    const __m256d magnitude = _mm256_andnot_pd(signBit, z);
+    __m256d q = _mm256_add_pd(_mm256_div_pd(magnitude, step), half);
+    q = _mm256_min_pd(q, last);  // q < 700 ? q : 700, NaN as well
+    const __m256d e = _mm256_mask_i32gather_pd(zero, table, _mm256_cvttpd_epi32(q), all, 8);
+    __m256d r = _mm256_blendv_pd(_mm256_sub_pd(whole, e), e, _mm256_cmp_pd(z, zero, _CMP_GT_OQ));
+    r = _mm256_blendv_pd(r, whole, _mm256_cmp_pd(z, upper, _CMP_GT_OQ));
+    return _mm256_and_pd(r, _mm256_cmp_pd(z, lower, _CMP_GE_OQ));
+  }
+};
+
+// The continuous field's integrals for the record's value x, as
+// KROSScoreTables::integrate works them out: the entries per point as
+// kroGaussTableEntry gives them, an interval's integral the difference of
+// its two points' entries (0.0 for NaN), into integral (and I x w1, I x w2
+// into p and q under information weighting); first and end bound the
+// intervals whose integral is not 0.0. false when a product of the side by
+// side sums would not be finite.
 template <int Mode>
-__attribute__((target("avx2"))) bool integrateWide(const KROSWideColumns& f, double x,
-                                                   const double* table, double* entry,
-                                                   double* integral, double* p, double* q,
-                                                   std::size_t& first, std::size_t& end) {
+__attribute__((target("avx2"), always_inline)) inline bool integrateWide(const KROSWideColumns& f, double x,
+                                                   const double* table, double* integral,
+                                                   double* p, double* q, std::size_t& first,
+                                                   std::size_t& end) {
   const std::size_t n = f.intervals;
   const double* const points = f.points;
   const double* const w1 = f.w1;
@@ -175,44 +206,12 @@ __attribute__((target("avx2"))) bool integrateWide(const KROSWideColumns& f, dou
   const __m256d signBit = _mm256_set1_pd(-0.0);
   const __m256d infinity = _mm256_set1_pd(HUGE_VAL);
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  if (table != nullptr) {
-    const __m256d vx = _mm256_set1_pd(x);
-    const __m256d factor = _mm256_set1_pd(table[kroGaussZFactor]);
-    const __m256d whole = _mm256_set1_pd(table[kroGaussWholeLine]);
-    const __m256d step = _mm256_set1_pd(0.005);
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d last = _mm256_set1_pd(700.0);
-    const __m256d upper = _mm256_set1_pd(3.5);
-    const __m256d lower = _mm256_set1_pd(-3.5);
-    for (std::size_t j = 0; j <= n; j += 4) {
-      const __m256d z = _mm256_mul_pd(factor, _mm256_sub_pd(_mm256_loadu_pd(points + j), vx));
-      const __m256d magnitude = _mm256_andnot_pd(signBit, z);
-      __m256d at = _mm256_add_pd(_mm256_div_pd(magnitude, step), half);
-      at = _mm256_min_pd(at, last);  // at < 700 ? at : 700, NaN as well
-      const __m256d e =
-          _mm256_mask_i32gather_pd(zero, table, _mm256_cvttpd_epi32(at), all, 8);
-      __m256d r = _mm256_blendv_pd(_mm256_sub_pd(whole, e), e, _mm256_cmp_pd(z, zero, _CMP_GT_OQ));
-      r = _mm256_blendv_pd(r, whole, _mm256_cmp_pd(z, upper, _CMP_GT_OQ));
-      r = _mm256_and_pd(r, _mm256_cmp_pd(z, lower, _CMP_GE_OQ));
-      _mm256_storeu_pd(entry + j, r);
-    }
-  }
-  // The integrals, and with them whether the products with a density of
-  // 0.0 that the columns add for a slot a segment does not have are 0.0, and
-  // which intervals have an integral other than 0.0.
+  // Whether the products with a density of 0.0 that the columns add for a
+  // slot a segment does not have are 0.0, and which intervals have an
+  // integral other than 0.0.
   __m256d finite = all;
   unsigned long long nonZero = 0;
-  for (std::size_t k = 0; k < n; k += 4) {
-    __m256d i = zero;
-    if (table != nullptr) {
-      const __m256d d = _mm256_sub_pd(_mm256_loadu_pd(entry + k + 1), _mm256_loadu_pd(entry + k));
-      i = _mm256_and_pd(d, _mm256_cmp_pd(d, d, _CMP_ORD_Q));
-      if (k + 4 > n) {  // the padding past the last interval
-        const __m256i lane = _mm256_set_epi64x(3, 2, 1, 0);
-        const __m256i room = _mm256_set1_epi64x(static_cast<long long>(n - k));
-        i = _mm256_and_pd(i, _mm256_castsi256_pd(_mm256_cmpgt_epi64(room, lane)));
-      }
-    }
+  auto keep = [&](std::size_t k, __m256d i) __attribute__((target("avx2"), always_inline)) {
     _mm256_storeu_pd(integral + k, i);
     if (k < 60)
       nonZero |= static_cast<unsigned long long>(
@@ -223,11 +222,37 @@ __attribute__((target("avx2"))) bool integrateWide(const KROSWideColumns& f, dou
       const __m256d qk = _mm256_mul_pd(i, _mm256_loadu_pd(w2 + k));
       _mm256_storeu_pd(p + k, pk);
       _mm256_storeu_pd(q + k, qk);
-      finite = _mm256_and_pd(finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, pk), infinity, _CMP_LT_OQ));
-      finite = _mm256_and_pd(finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, qk), infinity, _CMP_LT_OQ));
+      finite = _mm256_and_pd(
+          finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, pk), infinity, _CMP_LT_OQ));
+      finite = _mm256_and_pd(
+          finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, qk), infinity, _CMP_LT_OQ));
     } else {
-      finite = _mm256_and_pd(finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, i), infinity, _CMP_LT_OQ));
+      finite = _mm256_and_pd(
+          finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, i), infinity, _CMP_LT_OQ));
     }
+  };
+  if (table != nullptr) {
+    // Four intervals at a time from the entries of their five points: the
+    // four low points' entries are the previous step's, the last high one
+    // the first of the next four.
+    const WideEntries entries(x, table);
+    __m256d low = entries.at(table, points);
+    for (std::size_t k = 0; k < n; k += 4) {
+      const __m256d next = entries.at(table, points + k + 4);
+      const __m256d high =
+          _mm256_permute4x64_pd(_mm256_blend_pd(low, next, 0x1), _MM_SHUFFLE(0, 3, 2, 1));
+      const __m256d d = _mm256_sub_pd(high, low);
+      __m256d i = _mm256_and_pd(d, _mm256_cmp_pd(d, d, _CMP_ORD_Q));
+      if (k + 4 > n) {  // the padding past the last interval
+        const __m256i lane = _mm256_set_epi64x(3, 2, 1, 0);
+        const __m256i room = _mm256_set1_epi64x(static_cast<long long>(n - k));
+        i = _mm256_and_pd(i, _mm256_castsi256_pd(_mm256_cmpgt_epi64(room, lane)));
+      }
+      keep(k, i);
+      low = next;
+    }
+  } else {
+    for (std::size_t k = 0; k < n; k += 4) keep(k, zero);
   }
   if (_mm256_movemask_pd(finite) != 0xF) return false;
   // Intervals of integral 0.0 at either end add exactly 0.0 to every sum
@@ -244,10 +269,10 @@ __attribute__((target("avx2"))) bool integrateWide(const KROSWideColumns& f, dou
 template <int Mode, bool LessOutliers>
 __attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, double x,
                                                     const double* table, double w, double t,
-                                                    double* entry, double* integral, double* p,
+                                                    double* /*entry*/, double* integral, double* p,
                                                     double* q, double* a, double* b) {
   std::size_t first = 0, end = 0;
-  if (!integrateWide<Mode>(f, x, table, entry, integral, p, q, first, end)) return false;
+  if (!integrateWide<Mode>(f, x, table, integral, p, q, first, end)) return false;
   const std::size_t stride = f.stride;
   const WideSums sums{f.density, stride, first, end, integral, f.w1, p, q};
   for (std::size_t s = 0; s < stride; s += 16) {
@@ -271,8 +296,9 @@ __attribute__((target("avx2"))) bool addColumnsWide(const KROSWideColumns& f, do
 
 // The part of every segment's a and b of V x 4 segments from s on: the
 // discrete rows, then the continuous fields, in the order of the fields; a
-// and b in registers; a doubled at the end.
-template <int V>
+// and b in registers; a doubled at the end. Unit: every field weight is
+// 1.0, whose products are the other factor itself, so they are left out.
+template <int V, bool Unit>
 __attribute__((target("avx2"), always_inline)) inline void planBlock(
     std::size_t s, std::size_t stride, const double* const* rows, const double* rowWeights,
     std::size_t rowCount, const KROSPlannedField* const* fields, std::size_t fieldCount, double t,
@@ -285,8 +311,13 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
     const double* sim = rows[r] + s;
     const double* inner = rows[r] + stride + s;
     for (int v = 0; v < V; ++v) {
-      vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(w, _mm256_loadu_pd(sim + 4 * v)));
-      va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(w, _mm256_loadu_pd(inner + 4 * v)));
+      if (Unit) {
+        vb[v] = _mm256_add_pd(vb[v], _mm256_loadu_pd(sim + 4 * v));
+        va[v] = _mm256_add_pd(va[v], _mm256_loadu_pd(inner + 4 * v));
+      } else {
+        vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(w, _mm256_loadu_pd(sim + 4 * v)));
+        va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(w, _mm256_loadu_pd(inner + 4 * v)));
+      }
     }
   }
   const __m256d vt = _mm256_set1_pd(t);
@@ -338,9 +369,14 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
       sim = _mm256_blendv_pd(sim, limit, over);
       dis = _mm256_andnot_pd(over, dis);
       // b += w sim; a += w (sim - t (sim + dis)).
-      vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
       const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
-      va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
+      if (Unit) {
+        vb[v] = _mm256_add_pd(vb[v], sim);
+        va[v] = _mm256_add_pd(va[v], inner);
+      } else {
+        vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
+        va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
+      }
     }
   }
   const __m256d two = _mm256_set1_pd(2.0);
@@ -352,31 +388,31 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
 
 // Every segment's a (doubled) and b from the record's rows and continuous
 // fields, 16 segments at a time.
-__attribute__((target("avx2"))) void planPass(std::size_t stride, const double* const* rows,
-                                              const double* rowWeights, std::size_t rowCount,
-                                              const KROSPlannedField* const* fields,
-                                              std::size_t fieldCount, double t, double* a,
-                                              double* b) {
+template <bool Unit>
+__attribute__((target("avx2"), always_inline)) inline void planPass(
+    std::size_t stride, const double* const* rows, const double* rowWeights, std::size_t rowCount,
+    const KROSPlannedField* const* fields, std::size_t fieldCount, double t, double* a,
+    double* b) {
   for (std::size_t s = 0; s < stride; s += 16) {
     switch ((stride - s) / 4) {
       case 1:
-        planBlock<1>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        planBlock<1, Unit>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
         break;
       case 2:
-        planBlock<2>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        planBlock<2, Unit>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
         break;
       case 3:
-        planBlock<3>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        planBlock<3, Unit>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
         break;
       default:
-        planBlock<4>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
+        planBlock<4, Unit>(s, stride, rows, rowWeights, rowCount, fields, fieldCount, t, a, b);
         break;
     }
   }
 }
 
 using WideIntegrate = bool (*)(const KROSWideColumns&, double, const double*, double*, double*,
-                               double*, double*, std::size_t&, std::size_t&);
+                               double*, std::size_t&, std::size_t&);
 
 WideIntegrate wideIntegrate(int mode) {
   if (mode == KROS_NO_WEIGHTS) return integrateWide<KROS_NO_WEIGHTS>;
@@ -426,24 +462,36 @@ KROSScoreTables::Settings KROSScoreTables::settingsOf(const KROSSegmentationMode
 }
 
 bool KROSScoreTables::current(const KROSSegmentationModel& m) const {
-  // Field by field: cheaper than making the settings and comparing them.
+  // Every setting compared without a branch, one test at the end: a record
+  // almost always finds the tables current.
   const Settings& o = made;
-  if (!madeOnce || o.epoch != m.scoreEpoch || o.segments != m.segments ||
-      o.segmentCount != elements(m.segments) || o.catFields != m.activeCatFields ||
-      o.discFields != m.activeDiscNumFields || o.contFields != m.activeContFields ||
-      o.catCount != elements(m.activeCatFields) || o.discCount != elements(m.activeDiscNumFields) ||
-      o.contCount != elements(m.activeContFields) || o.useMode != static_cast<long>(m.useMode) ||
-      o.outlierTreatment != static_cast<long>(m.outlierTreatment) ||
-      o.firstScoreBucket != m.firstScoreBucket || o.extraScoreBuckets != m.extraScoreBuckets ||
-      o.integralTables != m.integralTables || o.distanceMatrices != m.distanceMatrices ||
-      o.valueMappings != m.valueMappings || o.valueMappingFlags != m.valueMappingFlags ||
-      o.threshold != bitsOf(m.similarityThreshold))
-    return false;
-  // The same segments in the same places.
+  auto differs = [](const void* x, const void* y) {
+    return reinterpret_cast<std::uintptr_t>(x) ^ reinterpret_cast<std::uintptr_t>(y);
+  };
+  auto count = [](long x, long y) { return static_cast<unsigned long>(x ^ y); };
+  unsigned long d = (o.epoch ^ m.scoreEpoch) | differs(o.segments, m.segments) |
+                    count(o.segmentCount, elements(m.segments)) |
+                    differs(o.catFields, m.activeCatFields) |
+                    differs(o.discFields, m.activeDiscNumFields) |
+                    differs(o.contFields, m.activeContFields) |
+                    count(o.catCount, elements(m.activeCatFields)) |
+                    count(o.discCount, elements(m.activeDiscNumFields)) |
+                    count(o.contCount, elements(m.activeContFields)) |
+                    count(o.useMode, static_cast<long>(m.useMode)) |
+                    count(o.outlierTreatment, static_cast<long>(m.outlierTreatment)) |
+                    count(o.firstScoreBucket, m.firstScoreBucket) |
+                    count(o.extraScoreBuckets, m.extraScoreBuckets) |
+                    differs(o.integralTables, m.integralTables) |
+                    differs(o.distanceMatrices, m.distanceMatrices) |
+                    differs(o.valueMappings, m.valueMappings) |
+                    differs(o.valueMappingFlags, m.valueMappingFlags) |
+                    (o.threshold ^ bitsOf(m.similarityThreshold));
+  if (d != 0 || !madeOnce) return false;
+  // The same segments in the same places (the count is the one made for).
   KROSSegment* const* now = m.segments != nullptr ? m.segments->array() : nullptr;
-  for (std::size_t s = 0; s < segmentList.size(); ++s)
-    if (now[s] != segmentList[s]) return false;
-  return true;
+  const std::size_t n = segmentList.size();
+  for (std::size_t s = 0; s < n; ++s) d |= differs(now[s], segmentList[s]);
+  return d == 0;
 }
 
 bool KROSScoreTables::prepare(KROSSegmentationModel& m) {
@@ -811,6 +859,27 @@ void KROSScoreTables::addColumns(const ContinuousField& f, double w) {
   }
 }
 
+void KROSScoreTables::rank(const double* a, long n, long& best, long& second) {
+  // An empty place ranks below every finite a.
+  double topA = -HUGE_VAL, nextA = -HUGE_VAL;
+  long top = -1, next = -1;
+  for (long k = 0; k < n; ++k) {
+    const double x = a[k];
+    if (!(std::fabs(x) < HUGE_VAL)) continue;  // NaN as well
+    if (x >= topA) {
+      nextA = topA;
+      next = top;
+      topA = x;
+      top = k;
+    } else if (x > nextA) {
+      nextA = x;
+      next = k;
+    }
+  }
+  best = top;
+  second = next;
+}
+
 bool KROSScoreTables::useWideLoops(bool on) {
 #ifdef KRO_WIDE_LOOPS
   gWideLoops = on && kHaveWideLoops;
@@ -885,12 +954,16 @@ void KROSScoreTables::askContinuous(std::size_t c, const KROSRecordValues& recor
   }
 }
 
-bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m, const KROSRecordValues& record) {
 #ifdef KRO_WIDE_LOOPS
+// Four lanes wide throughout: the integrals and the pass are made inline.
+__attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m,
+                                                                   const KROSRecordValues& record) {
   const bool weighting = m.fieldWeighting == 1;
   const double** const rows = pendingRows.data();
   double* const weights = pendingWeights.data();
   std::size_t rowCount = 0;
+  const std::size_t rowStep = 2 * stride;
+  bool unit = true;  // every field weight of the record 1.0
   for (int kind = 0; kind < 2; ++kind) {
     const bool categorical = kind == 0;
     DiscreteField* const fields = categorical ? catFields.data() : discFields.data();
@@ -899,16 +972,30 @@ bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m, const KROSRecordVal
         categorical ? record.categorical.data() : record.discreteNumeric.data();
     const KROArray<double>* const fieldWeights =
         !weighting ? nullptr : categorical ? m.catFieldWeights : m.discNumFieldWeights;
+    // The weights read in place when the array has one for every field
+    // (what get() gives then), else through get().
+    const double* const inPlace =
+        fieldWeights != nullptr && fieldWeights->numberOfElements() >= static_cast<long>(count)
+            ? fieldWeights->array()
+            : nullptr;
     for (std::size_t i = 0; i < count; ++i) {
       if (!values[i].present) continue;
-      const long v = values[i].index;
       DiscreteField& f = fields[i];
-      if (v < 0 || v >= f.values) return false;
-      const std::size_t at = static_cast<std::size_t>(v);
-      if (f.state[at] == 0) fillRow(f, v, static_cast<long>(i), categorical, m);
-      if (f.state[at] != 1) return false;
-      rows[rowCount] = f.rows.data() + at * 2 * stride;
-      weights[rowCount] = fieldWeights != nullptr ? fieldWeights->get(static_cast<long>(i)) : 1.0;
+      // A negative index is past every row as well.
+      const std::size_t at = static_cast<std::size_t>(values[i].index);
+      if (at >= static_cast<std::size_t>(f.values)) return false;
+      unsigned char state = f.state[at];
+      if (state == 0) {
+        fillRow(f, static_cast<long>(at), static_cast<long>(i), categorical, m);
+        state = f.state[at];
+      }
+      if (state != 1) return false;
+      rows[rowCount] = f.rows.data() + at * rowStep;
+      const double w = inPlace != nullptr       ? inPlace[i]
+                       : fieldWeights != nullptr ? fieldWeights->get(static_cast<long>(i))
+                                                 : 1.0;
+      weights[rowCount] = w;
+      unit = unit & (w == 1.0);
       ++rowCount;
     }
   }
@@ -932,31 +1019,49 @@ bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m, const KROSRecordVal
     }
     const double* table = tables != nullptr ? tables->get(static_cast<long>(c)) : nullptr;
     std::size_t first = 0, end = 0;
-    if (!f.wideIntegrate(f.view, x, table, entryAt.data(), f.integralOf.data(), f.wideP.data(),
-                         f.wideQ.data(), first, end))
-      return false;
+    bool integrated = false;
+    switch (f.columnMode) {
+      case KROS_NO_WEIGHTS:
+        integrated = integrateWide<KROS_NO_WEIGHTS>(f.view, x, table, f.integralOf.data(),
+                                                    f.wideP.data(), f.wideQ.data(), first, end);
+        break;
+      case KROS_PROB_WEIGHTS:
+        integrated = integrateWide<KROS_PROB_WEIGHTS>(f.view, x, table, f.integralOf.data(),
+                                                      f.wideP.data(), f.wideQ.data(), first, end);
+        break;
+      default:
+        integrated = integrateWide<KROS_INFO_WEIGHTS>(f.view, x, table, f.integralOf.data(),
+                                                      f.wideP.data(), f.wideQ.data(), first, end);
+        break;
+    }
+    if (!integrated) return false;
     f.plan.first = first;
     f.plan.end = end;
     f.plan.w = contWeights != nullptr ? contWeights->get(static_cast<long>(c)) : 1.0;
+    unit = unit & (f.plan.w == 1.0);
     fields[fieldCount] = &f.plan;
     ++fieldCount;
   }
-  planPass(stride, rows, weights, rowCount, fields, fieldCount, threshold, sumA.data(),
-           sumB.data());
+  if (unit)
+    planPass<true>(stride, rows, weights, rowCount, fields, fieldCount, threshold, sumA.data(),
+                   sumB.data());
+  else
+    planPass<false>(stride, rows, weights, rowCount, fields, fieldCount, threshold, sumA.data(),
+                    sumB.data());
   const std::size_t segs = segmentList.size();
-  std::fill(anyValid.begin(), anyValid.begin() + static_cast<long>(segs),
-            rowCount + fieldCount != 0 ? 1 : 0);
+  everyValid = rowCount + fieldCount != 0;
+  std::fill(anyValid.begin(), anyValid.begin() + static_cast<long>(segs), everyValid ? 1 : 0);
   for (std::size_t s = 0; s < segs; ++s) {
     segmentList[s]->scoreA = sumA[s];
     segmentList[s]->scoreB = sumB[s];
   }
   return true;
-#else
-  (void)m;
-  (void)record;
-  return false;
-#endif
 }
+#else
+bool KROSScoreTables::scorePlanned(KROSSegmentationModel&, const KROSRecordValues&) {
+  return false;
+}
+#endif
 
 bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& record) {
   if (!prepare(m)) return false;
@@ -1071,7 +1176,12 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
 
   for (std::size_t s = 0; s < n; ++s) a[s] = a[s] * 2.0;
   int* const valid = anyValid.data();
-  if (allValid || !asked) std::fill(valid, valid + segs, allValid ? 1 : 0);
+  if (allValid || !asked) {
+    std::fill(valid, valid + segs, allValid ? 1 : 0);
+    everyValid = allValid;
+  } else {
+    everyValid = std::find(valid, valid + segs, 0) == valid + segs;
+  }
   for (std::size_t s = 0; s < segs; ++s) {
     segmentList[s]->scoreA = a[s];
     segmentList[s]->scoreB = b[s];

@@ -95,6 +95,16 @@ class KROSScoreTables {
   // either way. Process-wide. Returns whether they now do.
   static bool useWideLoops(bool on);
 
+  // The best and the second of n segments ranked on a alone, as
+  // processOneRecord ranks them: a segment whose a is at least the best's
+  // takes the best place and hands the earlier best down; one below the
+  // best and above the second (or with no second yet) takes the second
+  // place; an a that is not finite takes no place. -1 for a place not taken.
+  static void rank(const double* a, long n, long& best, long& second);
+
+  // Whether every segment scored at least one field of the last record.
+  bool allValid() const { return everyValid; }
+
   // Per segment (entries past the segments' count are room, not scores).
   const std::vector<double>& a() const { return sumA; }
   const std::vector<double>& b() const { return sumB; }
@@ -186,7 +196,7 @@ class KROSScoreTables {
     // The integrals alone, for the pass over all fields at once, with the
     // field's I x w1 and I x w2.
     bool (*wideIntegrate)(const KROSWideColumns&, double, const double*, double*, double*,
-                          double*, double*, std::size_t&, std::size_t&) = nullptr;
+                          double*, std::size_t&, std::size_t&) = nullptr;
     std::vector<double> wideP;
     std::vector<double> wideQ;
     KROSPlannedField plan{};  // the record's intervals and weight set when scored
@@ -246,6 +256,7 @@ class KROSScoreTables {
   std::vector<const double*> pendingRows;  // discrete rows not yet added
   std::vector<double> pendingWeights;
   std::vector<int> anyValid;
+  bool everyValid = false;
   bool asked = false;  // anyValid holds the segments that scored a field asked
   bool planned = false;  // every continuous field has the four-lane columns
   std::vector<const KROSPlannedField*> plannedFields;

@@ -27,28 +27,16 @@ short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentL
   // through the model's score tables where they serve it.
   currentRecord.take(activeContFields, activeDiscNumFields, activeCatFields);
   if (scoreTables.score(*this, currentRecord)) {
-    // The ranking on local copies of the slots: the scores are read from
-    // the tables' arrays.
+    // The slots stay empty unless every segment scored a field.
+    if (!scoreTables.allValid()) return 1;
     const double* const as = scoreTables.a().data();
     const double* const bs = scoreTables.b().data();
-    const int* const valids = scoreTables.valid().data();
-    KROSScoreSlot top = kEmptySlot, next = kEmptySlot;
-    for (long k = 0; k < n; ++k) {
-      if (valids[k] == 0) return 1;  // the slots stay empty
-      const double a = as[k];
-      if (!std::isfinite(a)) continue;
-      if (top.id == -1) {
-        top = KROSScoreSlot{a, bs[k], k};
-      } else if (a >= top.a) {
-        next = top;
-        top = KROSScoreSlot{a, bs[k], k};
-      } else if (next.id == -1 || a > next.a) {
-        next = KROSScoreSlot{a, bs[k], k};
-      }
-    }
-    best = top;
-    second = next;
-    return best.id == -1 ? 1 : 0;
+    long top = -1, next = -1;
+    KROSScoreTables::rank(as, n, top, next);
+    if (top == -1) return 1;
+    best = KROSScoreSlot{as[top], bs[top], top};
+    if (next != -1) second = KROSScoreSlot{as[next], bs[next], next};
+    return 0;
   }
   short rc = 0;
   for (long k = 0; k < n; ++k) {

@@ -5,9 +5,13 @@
 // treatment and weighting, and after the segments change.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cluster/KROSContinuousNumericDistribution.h"
 #include "cluster/KROSDiscreteNonNumericDistribution.h"
@@ -173,7 +177,21 @@ TEST(KROSScoreTables, DocumentModelsScoreAsTheSegments) {
     KRODClusteringResult* result = nullptr;
     ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0) << name;
     std::unique_ptr<KRODClusteringResult> owned(result);
-    for (bool wide : {true, false}) {
+    // As loaded, then with field weights other than 1.0.
+    auto weigh = [](KROArray<double>*& weights, const auto* fields, double first) {
+      const long n = fields != nullptr ? fields->numberOfElements() : 0;
+      delete weights;
+      weights = new KROArray<double>(0.0, n);
+      for (long i = 0; i < n; ++i) weights->addAsLast(first + 0.25 * static_cast<double>(i));
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+      const bool wide = pass % 2 == 0;
+      if (pass == 2) {
+        model.fieldWeighting = 1;
+        weigh(model.catFieldWeights, model.activeCatFields, 0.5);
+        weigh(model.discNumFieldWeights, model.activeDiscNumFields, 1.5);
+        weigh(model.contFieldWeights, model.activeContFields, 0.75);
+      }
       KROSScoreTables::useWideLoops(wide);
       for (int r = 0; r < 200; ++r) {
         for (long i = 0; i < model.activeCatFields->numberOfElements(); ++i) {
@@ -203,6 +221,62 @@ TEST(KROSScoreTables, DocumentModelsScoreAsTheSegments) {
       }
     }
     KROSScoreTables::useWideLoops(true);
+  }
+}
+
+// The ranking step by step: each segment in turn, a not finite passed
+// over, a >= best takes the best place and hands the best down, a > second
+// (or no second yet) takes the second place.
+void rankInTurn(const std::vector<double>& a, long& best, long& second) {
+  best = second = -1;
+  for (long k = 0; k < static_cast<long>(a.size()); ++k) {
+    const double x = a[static_cast<std::size_t>(k)];
+    if (!std::isfinite(x)) continue;
+    if (best == -1) {
+      best = k;
+    } else if (x >= a[static_cast<std::size_t>(best)]) {
+      second = best;
+      best = k;
+    } else if (second == -1 || x > a[static_cast<std::size_t>(second)]) {
+      second = k;
+    }
+  }
+}
+
+TEST(KROSScoreTables, RankingTakesPlacesInTurn) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> a;
+    long best, second;
+  } cases[] = {
+      {{}, -1, -1},
+      {{nan, inf, -inf}, -1, -1},
+      {{2.0}, 0, -1},
+      {{1.0, 1.0}, 1, 0},             // a tie for the best: the later one
+      {{3.0, 1.0, 1.0}, 0, 1},        // a tie for the second: the earlier one
+      {{1.0, 1.0, 3.0}, 2, 1},        // ties below a later best: the later one
+      {{-0.0, 0.0, -1.0}, 1, 0},      // -0.0 ties with 0.0
+      {{-1.0, nan, -2.0, inf}, 0, 2},
+      {{-1e308, -inf, -1e308}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    long best = 7, second = 7;
+    KROSScoreTables::rank(c.a.data(), static_cast<long>(c.a.size()), best, second);
+    EXPECT_EQ(best, c.best);
+    EXPECT_EQ(second, c.second);
+  }
+  // Many ties and values that are not finite, against the steps above.
+  std::mt19937 draw(5);
+  const double values[] = {-2.0, -0.0, 0.0, 1.0, 1.0, 3.0, nan, inf, -inf};
+  for (int r = 0; r < 2000; ++r) {
+    std::vector<double> a(1 + draw() % 40);
+    for (double& x : a) x = values[draw() % 9];
+    long best = 0, second = 0, expectBest = 0, expectSecond = 0;
+    KROSScoreTables::rank(a.data(), static_cast<long>(a.size()), best, second);
+    rankInTurn(a, expectBest, expectSecond);
+    ASSERT_EQ(best, expectBest) << r;
+    ASSERT_EQ(second, expectSecond) << r;
   }
 }
 
