@@ -432,6 +432,27 @@ WideColumnsLoop wideColumnsLoop(int mode, bool lessOutliers) {
 }
 #endif
 
+// The two places of the ranking, taken segment after segment (the rule of
+// KROSScoreTables::rank). An empty place ranks below every finite a.
+struct Ranking {
+  double topA = -HUGE_VAL;
+  double nextA = -HUGE_VAL;
+  long top = -1;
+  long next = -1;
+  void add(double x, long k) {
+    if (!(std::fabs(x) < HUGE_VAL)) return;  // NaN as well
+    if (x >= topA) {
+      nextA = topA;
+      next = top;
+      topA = x;
+      top = k;
+    } else if (x > nextA) {
+      nextA = x;
+      next = k;
+    }
+  }
+};
+
 // b += w sim and a += w (sim - t (sim + dis)) for one segment.
 inline void addScore(double& a, double& b, double w, double t, double sim, double dis) {
   b = b + w * sim;
@@ -461,7 +482,7 @@ KROSScoreTables::Settings KROSScoreTables::settingsOf(const KROSSegmentationMode
                   bitsOf(m.similarityThreshold)};
 }
 
-bool KROSScoreTables::current(const KROSSegmentationModel& m) const {
+inline bool KROSScoreTables::current(const KROSSegmentationModel& m) const {
   // Every setting compared without a branch, one test at the end: a record
   // almost always finds the tables current.
   const Settings& o = made;
@@ -495,18 +516,20 @@ bool KROSScoreTables::current(const KROSSegmentationModel& m) const {
 }
 
 bool KROSScoreTables::prepare(KROSSegmentationModel& m) {
-  if (!current(m)) {
-    // Reading a distribution's kept slots may work them out, which changes
-    // nothing the epoch stands for; the settings are taken before.
-    const Settings now = settingsOf(m);
-    serves = build(m);
-    made = now;
-    made.epoch = m.scoreEpoch;
-    madeOnce = true;
-    segmentList.clear();
-    for (long s = 0; s < elements(m.segments); ++s) segmentList.push_back(m.segments->get(s));
-  }
+  if (!current(m)) remake(m);
   return serves;
+}
+
+void KROSScoreTables::remake(KROSSegmentationModel& m) {
+  // Reading a distribution's kept slots may work them out, which changes
+  // nothing the epoch stands for; the settings are taken before.
+  const Settings now = settingsOf(m);
+  serves = build(m);
+  made = now;
+  made.epoch = m.scoreEpoch;
+  madeOnce = true;
+  segmentList.clear();
+  for (long s = 0; s < elements(m.segments); ++s) segmentList.push_back(m.segments->get(s));
 }
 
 bool KROSScoreTables::build(KROSSegmentationModel& m) {
@@ -681,6 +704,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   pendingRows.assign(static_cast<std::size_t>(nCat + nDisc), nullptr);
   pendingWeights.assign(static_cast<std::size_t>(nCat + nDisc), 0.0);
   anyValid.assign(segs, 0);
+  validPending = false;
   return true;
 }
 
@@ -859,25 +883,20 @@ void KROSScoreTables::addColumns(const ContinuousField& f, double w) {
   }
 }
 
-void KROSScoreTables::rank(const double* a, long n, long& best, long& second) {
-  // An empty place ranks below every finite a.
-  double topA = -HUGE_VAL, nextA = -HUGE_VAL;
-  long top = -1, next = -1;
-  for (long k = 0; k < n; ++k) {
-    const double x = a[k];
-    if (!(std::fabs(x) < HUGE_VAL)) continue;  // NaN as well
-    if (x >= topA) {
-      nextA = topA;
-      next = top;
-      topA = x;
-      top = k;
-    } else if (x > nextA) {
-      nextA = x;
-      next = k;
-    }
+const std::vector<int>& KROSScoreTables::valid() const {
+  if (validPending) {
+    std::fill(anyValid.begin(), anyValid.begin() + static_cast<long>(segmentList.size()),
+              everyValid ? 1 : 0);
+    validPending = false;
   }
-  best = top;
-  second = next;
+  return anyValid;
+}
+
+void KROSScoreTables::rank(const double* a, long n, long& best, long& second) {
+  Ranking places;
+  for (long k = 0; k < n; ++k) places.add(a[k], k);
+  best = places.top;
+  second = places.next;
 }
 
 bool KROSScoreTables::useWideLoops(bool on) {
@@ -1050,11 +1069,21 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
                     sumB.data());
   const std::size_t segs = segmentList.size();
   everyValid = rowCount + fieldCount != 0;
-  std::fill(anyValid.begin(), anyValid.begin() + static_cast<long>(segs), everyValid ? 1 : 0);
+  validPending = true;
+  // The segments' scores, and with them the ranking.
+  const double* const a = sumA.data();
+  const double* const b = sumB.data();
+  KROSSegment* const* const list = segmentList.data();
+  Ranking places;
   for (std::size_t s = 0; s < segs; ++s) {
-    segmentList[s]->scoreA = sumA[s];
-    segmentList[s]->scoreB = sumB[s];
+    const double as = a[s];
+    const double bs = b[s];
+    list[s]->scoreA = as;
+    list[s]->scoreB = bs;
+    places.add(as, static_cast<long>(s));
   }
+  topSegment = places.top;
+  nextSegment = places.next;
   return true;
 }
 #else
@@ -1065,7 +1094,6 @@ bool KROSScoreTables::scorePlanned(KROSSegmentationModel&, const KROSRecordValue
 
 bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& record) {
   if (!prepare(m)) return false;
-  const std::size_t segs = segmentList.size();
   if (record.categorical.size() != catFields.size() ||
       record.discreteNumeric.size() != discFields.size() ||
       record.continuous.size() != contFields.size())
@@ -1075,7 +1103,12 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
   // one pass over the segments; otherwise field by field.
   if (planned && gWideLoops && scorePlanned(m, record)) return true;
 #endif
+  scoreByFields(m, record);
+  return true;
+}
 
+void KROSScoreTables::scoreByFields(KROSSegmentationModel& m, const KROSRecordValues& record) {
+  const std::size_t segs = segmentList.size();
   double* const a = sumA.data();
   double* const b = sumB.data();
   const std::size_t n = stride;
@@ -1175,6 +1208,7 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
   }
 
   for (std::size_t s = 0; s < n; ++s) a[s] = a[s] * 2.0;
+  validPending = false;
   int* const valid = anyValid.data();
   if (allValid || !asked) {
     std::fill(valid, valid + segs, allValid ? 1 : 0);
@@ -1186,5 +1220,5 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
     segmentList[s]->scoreA = a[s];
     segmentList[s]->scoreB = b[s];
   }
-  return true;
+  rank(a, static_cast<long>(segs), topSegment, nextSegment);
 }

@@ -104,11 +104,14 @@ class KROSScoreTables {
 
   // Whether every segment scored at least one field of the last record.
   bool allValid() const { return everyValid; }
+  // The last record's best and second segment by rank(); -1 for none.
+  long bestSegment() const { return topSegment; }
+  long secondSegment() const { return nextSegment; }
 
   // Per segment (entries past the segments' count are room, not scores).
   const std::vector<double>& a() const { return sumA; }
   const std::vector<double>& b() const { return sumB; }
-  const std::vector<int>& valid() const { return anyValid; }
+  const std::vector<int>& valid() const;
 
  private:
   // What the tables were made for (compared as bytes: no padding).
@@ -204,6 +207,10 @@ class KROSScoreTables {
 
   Settings settingsOf(const KROSSegmentationModel& model) const;
   bool build(KROSSegmentationModel& model);
+  // Makes the tables anew for the model as it is.
+  void remake(KROSSegmentationModel& model);
+  // The record field by field (the tables serve the model).
+  void scoreByFields(KROSSegmentationModel& model, const KROSRecordValues& record);
   bool current(const KROSSegmentationModel& model) const;
   void makeColumns(ContinuousField& field, const std::vector<KROSContinuousNumericDistribution*>& d);
   // The integrals of the record's value x over the field's intervals into
@@ -255,8 +262,13 @@ class KROSScoreTables {
   std::size_t nonZeroCount = 0;
   std::vector<const double*> pendingRows;  // discrete rows not yet added
   std::vector<double> pendingWeights;
-  std::vector<int> anyValid;
+  // Filled when valid() is asked after a record whose segments are all
+  // valid or all not (everyValid tells which).
+  mutable std::vector<int> anyValid;
+  mutable bool validPending = false;
   bool everyValid = false;
+  long topSegment = -1;
+  long nextSegment = -1;
   bool asked = false;  // anyValid holds the segments that scored a field asked
   bool planned = false;  // every continuous field has the four-lane columns
   std::vector<const KROSPlannedField*> plannedFields;

@@ -31,8 +31,8 @@ short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentL
     if (!scoreTables.allValid()) return 1;
     const double* const as = scoreTables.a().data();
     const double* const bs = scoreTables.b().data();
-    long top = -1, next = -1;
-    KROSScoreTables::rank(as, n, top, next);
+    const long top = scoreTables.bestSegment();
+    const long next = scoreTables.secondSegment();
     if (top == -1) return 1;
     best = KROSScoreSlot{as[top], bs[top], top};
     if (next != -1) second = KROSScoreSlot{as[next], bs[next], next};
