@@ -65,15 +65,10 @@ inline double realValue(const KRONumericField& f, bool exact) {
 void KROSRecordValues::reserve(long cat, long disc, long cont) {
   categorical.reserve(static_cast<std::size_t>(cat > 0 ? cat : 0));
   discreteNumeric.reserve(static_cast<std::size_t>(disc > 0 ? disc : 0));
-  // The entries first: the stamps' count says how many fields have room.
-  if (disc > 0 && numberStamps.size() < static_cast<std::size_t>(disc)) {
-    numbers.resize(static_cast<std::size_t>(disc) * kCacheSlots);
-    numberStamps.resize(static_cast<std::size_t>(disc), CacheStamp{0, -1, 0});
-  }
-  if (cat > 0 && textStamps.size() < static_cast<std::size_t>(cat)) {
-    texts.resize(static_cast<std::size_t>(cat) * kCacheSlots);
-    textStamps.resize(static_cast<std::size_t>(cat), CacheStamp{0, -1, 0});
-  }
+  if (disc > 0 && numbers.size() < static_cast<std::size_t>(disc))
+    numbers.resize(static_cast<std::size_t>(disc));
+  if (cat > 0 && texts.size() < static_cast<std::size_t>(cat))
+    texts.resize(static_cast<std::size_t>(cat));
   continuous.reserve(static_cast<std::size_t>(cont > 0 ? cont : 0));
   if (cont > 0 && integrals.size() < static_cast<std::size_t>(cont))
     integrals.resize(static_cast<std::size_t>(cont));
@@ -85,8 +80,8 @@ void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
   const long nCat = cat ? cat->numberOfElements() : 0;
   const long nDisc = disc ? disc->numberOfElements() : 0;
   const long nCont = cont ? cont->numberOfElements() : 0;
-  if (textStamps.size() < static_cast<std::size_t>(nCat) ||
-      numberStamps.size() < static_cast<std::size_t>(nDisc) ||
+  if (texts.size() < static_cast<std::size_t>(nCat) ||
+      numbers.size() < static_cast<std::size_t>(nDisc) ||
       integrals.size() < static_cast<std::size_t>(nCont))
     reserve(nCat, nDisc, nCont);
   categorical.resize(static_cast<std::size_t>(nCat));
@@ -96,20 +91,18 @@ void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
   if (nCat > 0) {
     KROCategoricalField* const* fields = cat->array();
     Index* out = categorical.data();
-    CacheStamp* stamp = textStamps.data();
-    TextEntry* entries = texts.data();
-    for (long i = 0; i < nCat; ++i, entries += kCacheSlots) {
+    TextCache* cache = texts.data();
+    for (long i = 0; i < nCat; ++i) {
       const KROCategoricalField* field = fields[i];
-      out[i] = field != nullptr ? textIndex(stamp[i], entries, *field) : Index{0, -2};
+      out[i] = field != nullptr ? textIndex(cache[i], *field) : Index{0, -2};
     }
   }
 
   if (nDisc > 0) {
     KRONumericField* const* fields = disc->array();
     Index* out = discreteNumeric.data();
-    CacheStamp* stamp = numberStamps.data();
-    NumberEntry* entries = numbers.data();
-    for (long i = 0; i < nDisc; ++i, entries += kCacheSlots) {
+    NumberCache* cache = numbers.data();
+    for (long i = 0; i < nDisc; ++i) {
       const KRONumericField* field = fields[i];
       if (field == nullptr || !field->validity()) {
         out[i] = Index{0, -2};
@@ -117,7 +110,7 @@ void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
         out[i] = Index{1, -2};  // as getIndexValue(long&)
       } else {
         const double x = realValue(*field, exactly(*field));
-        out[i] = Index{1, numberIndex(stamp[i], entries, *field, x)};
+        out[i] = Index{1, numberIndex(cache[i], *field, x)};
       }
     }
   }
@@ -142,25 +135,39 @@ void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
 }
 
 template <class Entry>
-void KROSRecordValues::checkStamp(CacheStamp& stamp, Entry* entries, const KROHashTable& table,
-                                  int rangeFixed) {
-  const unsigned long long serial = table.serial();
-  const long keys = table.numberOfKeys();
-  if (stamp.table == serial && stamp.keys == keys && stamp.rangeFixed == rangeFixed) return;
-  for (std::size_t k = 0; k < kCacheSlots; ++k) entries[k] = Entry{};
-  stamp = CacheStamp{serial, keys, rangeFixed};
+inline void KROSRecordValues::checkStamp(FieldCache<Entry>& cache, const KROHashTable& table,
+                                         int rangeFixed) {
+  const CacheStamp& stamp = cache.stamp;
+  if (__builtin_expect(stamp.table != table.serial() || stamp.keys != table.numberOfKeys() ||
+                           stamp.rangeFixed != rangeFixed,
+                       0))
+    renew(cache, table, rangeFixed);
 }
 
-inline long KROSRecordValues::numberIndex(CacheStamp& stamp, NumberEntry* entries,
-                                          const KRONumericField& f, double x) {
-  checkStamp(stamp, entries, *f.valueTable, f.valueRangeFixed);
+template <class Entry>
+__attribute__((noinline)) void KROSRecordValues::renew(FieldCache<Entry>& cache, const KROHashTable& table,
+                             int rangeFixed) {
+  for (Entry& e : cache.entries) e = Entry{};
+  cache.stamp = CacheStamp{table.serial(), table.numberOfKeys(), rangeFixed};
+}
+
+inline long KROSRecordValues::numberIndex(NumberCache& cache, const KRONumericField& f,
+                                          double x) {
+  checkStamp(cache, *f.valueTable, f.valueRangeFixed);
   unsigned long long bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
   const std::size_t start = home(bits);
+  const NumberEntry& e = cache.entries[start];
+  if (e.bits == bits && e.index != kFree) return e.index;
+  return numberIndexFromProbes(cache, f, bits, start);
+}
+
+__attribute__((noinline)) long KROSRecordValues::numberIndexFromProbes(NumberCache& cache, const KRONumericField& f,
+                                             unsigned long long bits, std::size_t start) {
   std::size_t room = start;  // where a new entry goes
   for (std::size_t p = 0; p < kProbes; ++p) {
     const std::size_t slot = (start + p) & (kCacheSlots - 1);
-    const NumberEntry& e = entries[slot];
+    const NumberEntry& e = cache.entries[slot];
     if (e.index == kFree) {
       room = slot;
       break;
@@ -170,17 +177,17 @@ inline long KROSRecordValues::numberIndex(CacheStamp& stamp, NumberEntry* entrie
   const long index = f.getIndexValue();
   // An open range may have added the value: the entries made before stay
   // right (values are only ever added), so the stamp follows the table.
-  stamp.keys = f.valueTable->numberOfKeys();
-  if (index != kFree) entries[room] = NumberEntry{bits, index};
+  cache.stamp.keys = f.valueTable->numberOfKeys();
+  if (index != kFree) cache.entries[room] = NumberEntry{bits, index};
   return index;
 }
 
-inline KROSRecordValues::Index KROSRecordValues::textIndex(CacheStamp& stamp, TextEntry* entries,
+inline KROSRecordValues::Index KROSRecordValues::textIndex(TextCache& cache,
                                                            const KROCategoricalField& f) {
   // Only a text the field copied and has not indexed yet goes through the
   // cache; anything else is the field's.
-  const long length = exactly(f) && !f.indexCached &&
-                              !f.stableIndexSet && f.valueTable != nullptr && f.validity()
+  const long length = exactly(f) && !f.indexCached && !f.stableIndexSet &&
+                              f.valueTable != nullptr && f.validity()
                           ? f.copiedValueLength()
                           : -1;
   if (length < 0 || length > 16) {
@@ -188,29 +195,44 @@ inline KROSRecordValues::Index KROSRecordValues::textIndex(CacheStamp& stamp, Te
     const int present = f.getIndexValue(v) == 1 ? 1 : 0;
     return Index{present, v};
   }
-  checkStamp(stamp, entries, *f.valueTable, f.valueRangeFixed);
+  checkStamp(cache, *f.valueTable, f.valueRangeFixed);
   unsigned long long low = 0, high = 0;
   textKey(reinterpret_cast<const unsigned char*>(f.value), length, low, high);
   const std::size_t start = home(low ^ (high + static_cast<unsigned long long>(length)));
+  const TextEntry& e = cache.entries[start];
+  long index;
+  if (e.length == length && e.low == low && e.high == high) {
+    index = e.index;
+    // What getIndexValue leaves in the field.
+    f.cachedIndex = index;
+    f.indexCached = 1;
+  } else {
+    index = textIndexFromProbes(cache, f, length, low, high, start);
+  }
+  return Index{index < 0 ? 0 : 1, index};
+}
+
+__attribute__((noinline)) long KROSRecordValues::textIndexFromProbes(TextCache& cache, const KROCategoricalField& f,
+                                           long length, unsigned long long low,
+                                           unsigned long long high, std::size_t start) {
   std::size_t room = start;  // where a new entry goes
   for (std::size_t p = 0; p < kProbes; ++p) {
     const std::size_t slot = (start + p) & (kCacheSlots - 1);
-    const TextEntry& e = entries[slot];
+    const TextEntry& e = cache.entries[slot];
     if (e.length < 0) {
       room = slot;
       break;
     }
     if (e.length == length && e.low == low && e.high == high) {
-      // What getIndexValue leaves in the field.
       f.cachedIndex = e.index;
       f.indexCached = 1;
-      return Index{e.index < 0 ? 0 : 1, e.index};
+      return e.index;
     }
   }
   const long index = f.KROCategoricalField::getIndexValue();
-  stamp.keys = f.valueTable->numberOfKeys();
-  entries[room] = TextEntry{low, high, length, index};
-  return Index{index < 0 ? 0 : 1, index};
+  cache.stamp.keys = f.valueTable->numberOfKeys();
+  cache.entries[room] = TextEntry{low, high, length, index};
+  return index;
 }
 
 double KROSIntegralMemo::integral(long slot, double x, double low, double high,

@@ -103,21 +103,31 @@ class KROSRecordValues {
     long keys;
     int rangeFixed;
   };
-  // The stamp of the field's entries checked against its table; on a
-  // change the entries are freed and the stamp renewed.
   template <class Entry>
-  static void checkStamp(CacheStamp& stamp, Entry* entries, const KROHashTable& table,
-                         int rangeFixed);
+  struct FieldCache {
+    CacheStamp stamp{0, -1, 0};
+    Entry entries[kCacheSlots];
+  };
+  using NumberCache = FieldCache<NumberEntry>;
+  using TextCache = FieldCache<TextEntry>;
+  // Checks the stamp of the field's entries against its table; on a change
+  // the entries are freed and the stamp renewed.
+  template <class Entry>
+  static void checkStamp(FieldCache<Entry>& cache, const KROHashTable& table, int rangeFixed);
+  template <class Entry>
+  static void renew(FieldCache<Entry>& cache, const KROHashTable& table, int rangeFixed);
   // The value index of the field's value x (valid, with a value table).
-  static long numberIndex(CacheStamp& stamp, NumberEntry* entries, const KRONumericField& f,
-                          double x);
+  static long numberIndex(NumberCache& cache, const KRONumericField& f, double x);
+  static long numberIndexFromProbes(NumberCache& cache, const KRONumericField& f,
+                                    unsigned long long bits, std::size_t start);
   // What getIndexValue(long&) gives for the field.
-  static Index textIndex(CacheStamp& stamp, TextEntry* entries, const KROCategoricalField& f);
+  static Index textIndex(TextCache& cache, const KROCategoricalField& f);
+  static long textIndexFromProbes(TextCache& cache, const KROCategoricalField& f, long length,
+                                  unsigned long long low, unsigned long long high,
+                                  std::size_t start);
 
-  std::vector<NumberEntry> numbers;  // kCacheSlots per discrete numeric field
-  std::vector<CacheStamp> numberStamps;
-  std::vector<TextEntry> texts;      // kCacheSlots per categorical field
-  std::vector<CacheStamp> textStamps;
+  std::vector<NumberCache> numbers;  // one per discrete numeric field
+  std::vector<TextCache> texts;      // one per categorical field
 };
 
 #endif  // KRO_CLUSTER_KROSRECORDVALUES_H
