@@ -11,13 +11,13 @@ class DOM_Document : public DOM_Node {
  public:
   DOM_Document() {}
   // Takes a share of tree; its document node is the handle's node.
-  explicit DOM_Document(const Tree& tree) : DOM_Node(tree, tree.get()) {}
+  explicit DOM_Document(const Tree& tree) : DOM_Node(tree, tree ? tree->document() : nullptr) {}
 
-  xercesc::DOMDocument* getDocument() const { return tree_.get(); }
+  const KRODOMTree* getDocument() const { return tree_.get(); }
 
   // The root element; null for a null document or one without a root.
   DOM_Element getDocumentElement() const {
-    return DOM_Element(related(node_ ? getDocument()->getDocumentElement() : nullptr));
+    return DOM_Element(related(node_ ? getDocument()->documentElement() : nullptr));
   }
   // Every element of the document with that tag name, in document order.
   DOM_NodeList getElementsByTagName(const XMLCh* name) const {

@@ -1,41 +1,54 @@
 #include "libdatacore/foundation/DOM_NodeList.h"
 
-#include <xercesc/dom/DOMNode.hpp>
-#include <xercesc/util/XMLString.hpp>
+namespace {
 
-using xercesc::DOMNode;
+// Equal texts (null equals the empty text).
+bool sameText(const XMLCh* a, const XMLCh* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return (a == nullptr || *a == 0) && (b == nullptr || *b == 0);
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
 
-// Walks the subtree in document order without recursion (the depth of a
-// document is bounded by memory, not by the stack), along the first-child
-// and next-sibling links with the ancestors on a stack of its own: asking
-// the library for a parent is slow. The library's own search would do the
-// same walk, but keeps its lists in a pool of the document that it
-// allocates outside the document's memory.
-DOM_NodeList DOM_NodeList::elementsByTagName(const DOM_Node::Tree& tree, const DOMNode* root,
+}  // namespace
+
+// Below an element or the document node the elements follow each other in
+// document order along the tree's element links. Below any other node
+// (an entity reference) the subtree is walked without recursion (the depth
+// of a document is bounded by memory, not by the stack).
+DOM_NodeList DOM_NodeList::elementsByTagName(const DOM_Node::Tree& tree, const KRODOMNode* root,
                                              const XMLCh* name) {
   DOM_NodeList list;
   if (root == nullptr) return list;
   static const XMLCh kAll[] = {u'*', 0};
-  const bool all = xercesc::XMLString::equals(name, kAll);
-  auto nodes = std::make_shared<std::vector<DOMNode*>>();
-  std::vector<DOMNode*> ancestors;  // below root
-  DOMNode* node = root->getFirstChild();
-  while (node != nullptr) {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE &&
-        (all || xercesc::XMLString::equals(node->getNodeName(), name))) {
-      nodes->push_back(node);
+  const bool all = sameText(name, kAll);
+  auto nodes = std::make_shared<std::vector<const KRODOMNode*>>();
+  auto take = [&](const KRODOMNode* node) {
+    if (all || sameText(node->getNodeName(), name)) nodes->push_back(node);
+  };
+  if (tree != nullptr && root == tree->document()) {
+    for (const KRODOMNode* e = tree->firstElement(); e != nullptr; e = e->nextElement()) take(e);
+  } else if (root->getNodeType() == KRODOMNode::ELEMENT_NODE) {
+    for (const KRODOMNode* e = root->nextElement(); e != nullptr && e->elementIndex() < root->elementEnd();
+         e = e->nextElement()) {
+      take(e);
     }
-    if (DOMNode* child = node->getFirstChild()) {
-      ancestors.push_back(node);
-      node = child;
-      continue;
+  } else {
+    const KRODOMNode* node = root->getFirstChild();
+    while (node != nullptr) {
+      if (node->getNodeType() == KRODOMNode::ELEMENT_NODE) take(node);
+      if (const KRODOMNode* child = node->getFirstChild()) {
+        node = child;
+        continue;
+      }
+      // Up to the nearest node with a following sibling, not above root.
+      while (node != root && node->getNextSibling() == nullptr) node = node->getParentNode();
+      if (node == root) break;
+      node = node->getNextSibling();
     }
-    // Up to the nearest node with a following sibling, not above root.
-    while (node->getNextSibling() == nullptr && !ancestors.empty()) {
-      node = ancestors.back();
-      ancestors.pop_back();
-    }
-    node = node->getNextSibling();
   }
   list.tree_ = tree;
   list.nodes_ = std::move(nodes);

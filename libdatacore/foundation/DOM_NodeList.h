@@ -15,13 +15,13 @@ class DOM_NodeList {
   DOM_NodeList() {}
   // The elements below root (not root itself) whose tag is name, or every
   // element for "*", in document order; a null list for a null root.
-  static DOM_NodeList elementsByTagName(const DOM_Node::Tree& tree, const xercesc::DOMNode* root,
+  static DOM_NodeList elementsByTagName(const DOM_Node::Tree& tree, const KRODOMNode* root,
                                         const XMLCh* name);
   // A list of the nodes given (of tree), in their order.
-  static DOM_NodeList ofNodes(const DOM_Node::Tree& tree, std::vector<xercesc::DOMNode*> nodes) {
+  static DOM_NodeList ofNodes(const DOM_Node::Tree& tree, std::vector<const KRODOMNode*> nodes) {
     DOM_NodeList list;
     list.tree_ = tree;
-    list.nodes_ = std::make_shared<const std::vector<xercesc::DOMNode*>>(std::move(nodes));
+    list.nodes_ = std::make_shared<const std::vector<const KRODOMNode*>>(std::move(nodes));
     return list;
   }
 
@@ -37,7 +37,7 @@ class DOM_NodeList {
 
  private:
   DOM_Node::Tree tree_;
-  std::shared_ptr<const std::vector<xercesc::DOMNode*>> nodes_;
+  std::shared_ptr<const std::vector<const KRODOMNode*>> nodes_;
 };
 
 #endif  // KRO_FOUNDATION_DOM_NODELIST_H

@@ -11,9 +11,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
-#include <xercesc/dom/DOMDocumentType.hpp>
 #include <xercesc/dom/DOMException.hpp>
-#include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
@@ -28,7 +26,7 @@
 #include "libdatacore/foundation/KROQuxenTerminater.h"
 #include "libdatacore/foundation/kroStringUtil.h"
 
-using xercesc::DOMNode;
+using DOMNode = KRODOMNode;
 
 const char* const KRODOMDocument::KRO_DIMENSION = "n";
 
@@ -47,18 +45,15 @@ class RefuseExternalEntities : public xercesc::XMLEntityResolver {
   }
 };
 
-// The tree of a parsed document; counts as a user of the library, and keeps
-// the memory the document was allocated from, until the last handle
-// releases it. When the handle cannot be made, the tree is released at
-// once (the shared pointer runs the deleter).
-DOM_Node::Tree shareTree(xercesc::DOMDocument* doc,
-                         const std::shared_ptr<KROTrackingMemoryManager>& memory) {
-  if (doc == nullptr) return DOM_Node::Tree();
-  KROQuxenTerminater::addUser();
-  return DOM_Node::Tree(doc, [memory](xercesc::DOMDocument* d) {
-    d->release();
-    KROQuxenTerminater::removeUser();
-  });
+// Equal texts (null equals the empty text).
+bool sameText(const XMLCh* a, const XMLCh* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return (a == nullptr || *a == 0) && (b == nullptr || *b == 0);
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
 }
 
 // 2497 for a fault that has no place in the document: the buffer name
@@ -89,9 +84,7 @@ void fillResult(KRODOMDocument& result, const DOM_Document& doc, const KROLangCo
 // The name the document was parsed under (its buffer name), empty when it
 // had none.
 KROString documentName(const DOM_Node& node, UConverter& conv) {
-  const DOMNode* n = node.getNode();
-  const xercesc::DOMDocument* doc = n ? n->getOwnerDocument() : nullptr;
-  const XMLCh* uri = doc ? doc->getDocumentURI() : nullptr;
+  const XMLCh* uri = node.getTree() ? node.getTree()->documentURI() : nullptr;
   return (uri && *uri) ? KROString(KROUTF16ptr(uri), conv) : KROString();
 }
 
@@ -256,9 +249,9 @@ bool openNode(std::u16string& out, const DOMNode* node) {
       return node->getFirstChild() != nullptr;
     case DOMNode::DOCUMENT_TYPE_NODE: {
       // <!DOCTYPE name PUBLIC "p" "s" [subset]>CR  (or SYSTEM "s")
-      auto type = static_cast<const xercesc::DOMDocumentType*>(node);
+      auto type = static_cast<const KRODOMDocType*>(node);
       appendAscii(out, "<!DOCTYPE ");
-      appendText(out, type->getName());
+      appendText(out, type->getNodeName());
       if (hasText(type->getPublicId())) {
         appendQuoted(out, " PUBLIC ", type->getPublicId());
         if (hasText(type->getSystemId())) appendQuoted(out, " ", type->getSystemId());
@@ -276,14 +269,13 @@ bool openNode(std::u16string& out, const DOMNode* node) {
     case DOMNode::ELEMENT_NODE: {
       out.push_back(u'<');
       appendText(out, node->getNodeName());
-      const xercesc::DOMNamedNodeMap* attributes = node->getAttributes();
-      const XMLSize_t n = attributes ? attributes->getLength() : 0;
-      for (XMLSize_t i = 0; i < n; ++i) {
-        const DOMNode* a = attributes->item(i);
+      const size_t n = node->getAttributeCount();
+      for (size_t i = 0; i < n; ++i) {
+        const KRODOMAttr& a = node->getAttribute(i);
         out.push_back(u' ');
-        appendText(out, a->getNodeName());
+        appendText(out, a.name);
         appendAscii(out, "=\"");
-        appendEscapedAttribute(out, a->getNodeValue());
+        appendEscapedAttribute(out, a.value);
         out.push_back(u'"');
       }
       if (node->getFirstChild() == nullptr) {
@@ -393,7 +385,7 @@ short KRODOMDocument::parse(const KRODMemData& mem, const int validate,
     }
     parser->parse(*source);
     source.reset();
-    tree = shareTree(parser->adoptDocument(), parser->memory());
+    tree = parser->finishTree();
     declared = parser->getEncodingStr();
   } catch (const xercesc::XMLException& e) {
     return reportLibraryException(mem.bufferId, e.getMessage(), conv);
@@ -532,26 +524,17 @@ KROString KRODOMDocument::DOMStringToKROString(const XMLCh* s) const {
 // The tag-name index
 //
 // The readers ask for the elements of one tag below the document or below
-// an element many times; each such list is a walk of the subtree, and on a
-// large document the walks cost as much as the parse. The index walks the
-// tree once: every element with its place in document order (pre) and the
-// end of the places of its descendants, the elements grouped by the name
-// text the tree holds. A list is then the group's run of places inside
-// the root's range: the same nodes in the same order as the walk.
+// an element many times; each such list is a walk of the subtree. The index
+// takes the tree's elements once, in document order, grouped by the name
+// text the tree holds (one text per name). Every element knows its place in
+// document order and the end of the places of its descendants, so a list is
+// the group's run of places inside the root's range: the same nodes in the
+// same order as the walk.
 
 struct KRODOMDocument::TagIndex {
-  struct Place {
-    unsigned long pre;
-    unsigned long end;
-  };
-  struct Entry {
-    unsigned long pre;
-    DOMNode* node;
-  };
-  std::weak_ptr<xercesc::DOMDocument> tree;  // the tree indexed
-  std::vector<Entry> all;                     // every element in document order
-  std::vector<std::pair<const XMLCh*, std::vector<Entry>>> byName;
-  std::unordered_map<const DOMNode*, Place> places;
+  std::weak_ptr<const KRODOMTree> tree;  // the tree indexed
+  std::vector<const DOMNode*> all;       // every element in document order
+  std::vector<std::pair<const XMLCh*, std::vector<const DOMNode*>>> byName;
 
   void build(const DOM_Node::Tree& of);
 };
@@ -559,35 +542,22 @@ struct KRODOMDocument::TagIndex {
 void KRODOMDocument::TagIndex::build(const DOM_Node::Tree& of) {
   TagIndex made;
   std::unordered_map<const XMLCh*, size_t> groups;
-  std::vector<DOMNode*> ancestors;
-  DOMNode* node = of->getFirstChild();
-  auto close = [&](DOMNode* n) {
-    if (n->getNodeType() == DOMNode::ELEMENT_NODE) made.places[n].end = made.all.size();
-  };
-  while (node != nullptr) {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
-      const unsigned long pre = made.all.size();
-      made.all.push_back({pre, node});
-      const XMLCh* name = node->getNodeName();
+  made.all.reserve(of->elementCount());
+  const XMLCh* lastName = nullptr;
+  size_t lastGroup = 0;
+  for (const DOMNode* e = of->firstElement(); e != nullptr; e = e->nextElement()) {
+    made.all.push_back(e);
+    const XMLCh* name = e->getNodeName();
+    if (name != lastName || made.byName.empty()) {
       auto group = groups.find(name);
       if (group == groups.end()) {
         group = groups.emplace(name, made.byName.size()).first;
-        made.byName.emplace_back(name, std::vector<Entry>());
+        made.byName.emplace_back(name, std::vector<const DOMNode*>());
       }
-      made.byName[group->second].second.push_back({pre, node});
-      made.places[node] = Place{pre, pre + 1};
+      lastName = name;
+      lastGroup = group->second;
     }
-    if (DOMNode* child = node->getFirstChild()) {
-      ancestors.push_back(node);
-      node = child;
-      continue;
-    }
-    while (node->getNextSibling() == nullptr && !ancestors.empty()) {
-      node = ancestors.back();
-      ancestors.pop_back();
-      close(node);
-    }
-    node = node->getNextSibling();
+    made.byName[lastGroup].second.push_back(e);
   }
   made.tree = of;
   *this = std::move(made);
@@ -597,40 +567,39 @@ bool KRODOMDocument::indexedElements(const DOM_Node& node, const XMLCh* name,
                                      DOM_NodeList& list) const {
   if (tagIndex == nullptr || name == nullptr || document.isNull() || node.isNull()) return false;
   const DOM_Node::Tree& tree = document.getTree();
+  if (node.getTree() != tree) return false;
   if (tagIndex->tree.lock() != tree) tagIndex->build(tree);
   // The range of places below node: all of them below the document node.
-  unsigned long from = 0;
-  unsigned long to = tagIndex->all.size();
+  size_t from = 0;
+  size_t to = tagIndex->all.size();
   if (node.getNode() != document.getNode()) {
-    auto place = tagIndex->places.find(node.getNode());
-    if (place == tagIndex->places.end()) return false;
-    from = place->second.pre + 1;
-    to = place->second.end;
+    if (node.getNodeType() != DOMNode::ELEMENT_NODE) return false;
+    from = node.getNode()->elementIndex() + 1;
+    to = node.getNode()->elementEnd();
   }
   static const XMLCh kAll[] = {u'*', 0};
-  const bool all = xercesc::XMLString::equals(name, kAll);
-  std::vector<DOMNode*> nodes;
-  auto take = [&](const std::vector<TagIndex::Entry>& entries) {
+  const bool all = sameText(name, kAll);
+  std::vector<const DOMNode*> nodes;
+  auto take = [&](const std::vector<const DOMNode*>& entries) {
     auto first = std::lower_bound(
         entries.begin(), entries.end(), from,
-        [](const TagIndex::Entry& e, unsigned long pre) { return e.pre < pre; });
-    for (auto e = first; e != entries.end() && e->pre < to; ++e) nodes.push_back(e->node);
+        [](const DOMNode* e, size_t pre) { return e->elementIndex() < pre; });
+    for (auto e = first; e != entries.end() && (*e)->elementIndex() < to; ++e) nodes.push_back(*e);
   };
   if (all) {
     take(tagIndex->all);
   } else {
     size_t groups = 0;
     for (const auto& group : tagIndex->byName) {
-      if (!xercesc::XMLString::equals(group.first, name)) continue;
+      if (!sameText(group.first, name)) continue;
       take(group.second);
       ++groups;
     }
     if (groups > 1) {
       // One name held as several texts: back into document order.
-      std::vector<std::pair<unsigned long, DOMNode*>> order;
-      for (DOMNode* n : nodes) order.emplace_back(tagIndex->places.at(n).pre, n);
-      std::sort(order.begin(), order.end());
-      for (size_t i = 0; i < order.size(); ++i) nodes[i] = order[i].second;
+      std::sort(nodes.begin(), nodes.end(), [](const DOMNode* x, const DOMNode* y) {
+        return x->elementIndex() < y->elementIndex();
+      });
     }
   }
   list = DOM_NodeList::ofNodes(tree, std::move(nodes));
@@ -648,7 +617,7 @@ namespace {
 DOM_Node findElement(const DOM_Node& from, const XMLCh* name, bool want) {
   for (DOM_Node n = from; !n.isNull(); n = n.getNextSibling()) {
     if (!isElement(n)) continue;
-    if (name == nullptr || xercesc::XMLString::equals(n.getNodeName(), name) == want) return n;
+    if (name == nullptr || sameText(n.getNodeName(), name) == want) return n;
   }
   return DOM_Node();
 }
@@ -693,30 +662,18 @@ short KRODOMDocument::getNextElementSiblingWithName(const DOM_Node& node, const 
 short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const KROString& name,
                                            DOM_NodeList& list) const {
   if (!isElement(node)) return -2;
-  try {
-    const std::u16string units = KROStringToDOMString(name);
-    if (!indexedElements(node, units.c_str(), list)) {
-      list = DOM_Element(node).getElementsByTagName(units.c_str());
-    }
-  } catch (const xercesc::DOMException&) {
-    return -2;
-  } catch (const xercesc::OutOfMemoryException&) {
-    throw KROMemoryException();  // an exhausted heap, not a missing element
+  const std::u16string units = KROStringToDOMString(name);
+  if (!indexedElements(node, units.c_str(), list)) {
+    list = DOM_Element(node).getElementsByTagName(units.c_str());
   }
   return 0;
 }
 
 DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) const {
   DOM_NodeList list;
-  try {
-    const std::u16string units = KROStringToDOMString(name);
-    if (!indexedElements(document, units.c_str(), list)) {
-      list = document.getElementsByTagName(units.c_str());
-    }
-  } catch (const xercesc::DOMException&) {
-    return DOM_Element();
-  } catch (const xercesc::OutOfMemoryException&) {
-    throw KROMemoryException();  // an exhausted heap, not a missing element
+  const std::u16string units = KROStringToDOMString(name);
+  if (!indexedElements(document, units.c_str(), list)) {
+    list = document.getElementsByTagName(units.c_str());
   }
   if (list.getLength() == 0) return DOM_Element();
   if (list.getLength() > 1) {
@@ -727,7 +684,7 @@ DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) con
 
 int KRODOMDocument::elementHasTagName(DOM_Element element, const KROString& name) const {
   if (element.isNull()) return 0;
-  return xercesc::XMLString::equals(element.getTagName(), KROStringToDOMString(name).c_str()) ? 1
+  return sameText(element.getTagName(), KROStringToDOMString(name).c_str()) ? 1
                                                                                               : 0;
 }
 
@@ -788,7 +745,7 @@ int KRODOMDocument::elementHasTagName(const DOM_Element& element, const char* na
   const AsciiName ascii(name);
   if (!ascii.ok() || !asciiTransparent()) return elementHasTagName(element, KROString(name));
   if (element.isNull()) return 0;
-  return xercesc::XMLString::equals(element.getTagName(), ascii.units()) ? 1 : 0;
+  return sameText(element.getTagName(), ascii.units()) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -799,19 +756,9 @@ namespace {
 // The attribute's text, or null when node is no element or lacks it.
 const XMLCh* attributeText(const DOM_Node& node, const XMLCh* name) {
   if (!isElement(node)) return nullptr;
-  xercesc::DOMAttr* attr = DOM_Element(node).getAttributeNode(name);
+  const KRODOMAttr* attr = node.getNode()->getAttributeNode(name);
   if (attr == nullptr) return nullptr;
-  // A parsed value is one text node below the attribute: its text is the
-  // value, taken without the library's slower general path (which joins
-  // the nodes of a value that holds entity references).
-  const DOMNode* first = attr->getFirstChild();
-  if (first == nullptr) return u"";
-  if (first->getNextSibling() == nullptr && first->getNodeType() == DOMNode::TEXT_NODE) {
-    const XMLCh* v = first->getNodeValue();
-    return v ? v : u"";
-  }
-  const XMLCh* v = attr->getValue();
-  return v ? v : u"";
+  return attr->value ? attr->value : u"";
 }
 
 const XMLCh* attributeText(const DOM_Node& node, const std::u16string& name) {

@@ -1,5 +1,50 @@
 #include "libdatacore/foundation/KRODOMParser.h"
 
+#include <algorithm>
+#include <new>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMDocumentType.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/validators/DTD/DTDElementDecl.hpp>
+
+namespace {
+
+// The scanner expects the library's own exception for an exhausted heap;
+// the standard containers of the builder throw std::bad_alloc (or the
+// installed new-handler's exception, one of its kind).
+template <class F>
+void building(F&& f) {
+  try {
+    f();
+  } catch (const std::bad_alloc&) {
+    throw xercesc::OutOfMemoryException();
+  }
+}
+
+const XMLCh kText[] = u"#text";
+const XMLCh kCData[] = u"#cdata-section";
+const XMLCh kComment[] = u"#comment";
+
+bool nameBefore(const KRODOMAttr& a, const KRODOMAttr& b) {
+  const XMLCh* x = a.name;
+  const XMLCh* y = b.name;
+  while (*x != 0 && *x == *y) {
+    ++x;
+    ++y;
+  }
+  return *x < *y;
+}
+
+bool sameName(const KRODOMAttr& a, const KRODOMAttr& b) {
+  return !nameBefore(a, b) && !nameBefore(b, a);
+}
+
+}  // namespace
+
 KRODOMParser::KRODOMParser() : xercesc::XercesDOMParser(nullptr, memory_.get(), nullptr) {}
 
 KRODOMParser::~KRODOMParser() {}
@@ -7,7 +52,212 @@ KRODOMParser::~KRODOMParser() {}
 void KRODOMParser::XMLDecl(const XMLCh* const version, const XMLCh* const encoding,
                            const XMLCh* const standalone, const XMLCh* const actualEncoding) {
   // The library's own handling only records the declaration as properties
-  // of the document; the tree gets no node for it either way.
+  // of its document; the tree gets no node for it either way.
   xercesc::XercesDOMParser::XMLDecl(version, encoding, standalone, actualEncoding);
   encodingStr = KROString(KROUTF16ptr(encoding ? encoding : u""), *KROString::getDefaultConverter());
+}
+
+std::shared_ptr<const KRODOMTree> KRODOMParser::finishTree() {
+  if (tree_ == nullptr) return nullptr;
+  building([&] { flushText(); });
+  // Elements a fatal error left open end where the tree ends.
+  for (KRODOMNode* n = parent_; n != nullptr && n != tree_->document(); n = n->parent) {
+    if (n->type == KRODOMNode::ELEMENT_NODE) tree_->closeElement(n);
+  }
+  if (docType_ != nullptr) {
+    const xercesc::DOMDocument* doc = getDocument();
+    const xercesc::DOMDocumentType* type = doc ? doc->getDoctype() : nullptr;
+    if (type != nullptr) {
+      if (type->getPublicId()) docType_->publicId = tree_->copy(type->getPublicId());
+      if (type->getSystemId()) docType_->systemId = tree_->copy(type->getSystemId());
+      if (type->getInternalSubset()) {
+        docType_->internalSubset = tree_->copy(type->getInternalSubset());
+      }
+    }
+  }
+  std::shared_ptr<const KRODOMTree> done = std::move(tree_);
+  tree_.reset();
+  parent_ = current_ = text_ = nullptr;
+  docType_ = nullptr;
+  return done;
+}
+
+KRODOMNode* KRODOMParser::newNode(short type, const XMLCh* nodeName, const XMLCh* value) {
+  KRODOMNode* node = new (tree_->allocate(sizeof(KRODOMNode))) KRODOMNode;
+  node->type = type;
+  node->name = nodeName;
+  node->value = value;
+  return node;
+}
+
+void KRODOMParser::flushText() {
+  if (text_ == nullptr) return;
+  text_->value = tree_->copy(pending_.data(), pending_.size());
+  text_ = nullptr;
+  pending_.clear();
+}
+
+const XMLCh* KRODOMParser::name(const XMLCh* text) {
+  key_.assign(text);
+  auto found = names_.find(key_);
+  if (found != names_.end()) return found->second;
+  const XMLCh* stored = tree_->copy(key_.data(), key_.size());
+  names_.emplace(key_, stored);
+  return stored;
+}
+
+void KRODOMParser::resetDocument() {
+  xercesc::XercesDOMParser::resetDocument();
+  tree_.reset();
+  parent_ = current_ = text_ = nullptr;
+  docType_ = nullptr;
+  withinElement_ = false;
+  pending_.clear();
+  names_.clear();
+}
+
+void KRODOMParser::startDocument() {
+  xercesc::XercesDOMParser::startDocument();
+  building([&] {
+    tree_ = std::make_shared<KRODOMTree>(memory_);
+    const xercesc::DOMDocument* doc = getDocument();
+    tree_->setDocumentURI(doc ? doc->getDocumentURI() : nullptr);
+    parent_ = current_ = tree_->document();
+    text_ = nullptr;
+    withinElement_ = false;
+  });
+}
+
+void KRODOMParser::endDocument() {
+  xercesc::XercesDOMParser::endDocument();
+  building([&] { flushText(); });
+}
+
+void KRODOMParser::startElement(const xercesc::XMLElementDecl& elemDecl, const unsigned int,
+                                const XMLCh* const,
+                                const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList,
+                                const XMLSize_t attrCount, const bool isEmpty, const bool) {
+  building([&] {
+    flushText();
+    KRODOMNode* element = newNode(KRODOMNode::ELEMENT_NODE, name(elemDecl.getFullName()), nullptr);
+    if (attrCount != 0) {
+      KRODOMAttr* attributes =
+          static_cast<KRODOMAttr*>(tree_->allocate(attrCount * sizeof(KRODOMAttr)));
+      for (XMLSize_t i = 0; i < attrCount; ++i) {
+        const xercesc::XMLAttr* a = attrList.elementAt(i);
+        attributes[i].name = name(a->getQName());
+        attributes[i].value = tree_->copy(a->getValue());
+      }
+      // Sorted by name; of one name given twice the later one stays.
+      std::stable_sort(attributes, attributes + attrCount, nameBefore);
+      XMLSize_t kept = 0;
+      for (XMLSize_t i = 0; i < attrCount; ++i) {
+        if (i + 1 < attrCount && sameName(attributes[i], attributes[i + 1])) continue;
+        attributes[kept++] = attributes[i];
+      }
+      element->attributes = attributes;
+      element->attributeCount = static_cast<std::uint32_t>(kept);
+    }
+    tree_->append(parent_, element);
+    parent_ = element;
+    current_ = element;
+    withinElement_ = true;
+  });
+  if (isEmpty) endElement(elemDecl, 0, false, nullptr);
+}
+
+void KRODOMParser::endElement(const xercesc::XMLElementDecl&, const unsigned int, const bool,
+                              const XMLCh* const) {
+  building([&] { flushText(); });
+  if (parent_ == nullptr || parent_ == tree_->document()) return;
+  if (parent_->type == KRODOMNode::ELEMENT_NODE) tree_->closeElement(parent_);
+  current_ = parent_;
+  parent_ = parent_->parent;
+  if (parent_ == tree_->document()) withinElement_ = false;
+}
+
+void KRODOMParser::characters(const XMLCh* chars, XMLSize_t length) {
+  if (!withinElement_ || tree_ == nullptr) return;
+  building([&] {
+    if (text_ == nullptr) {
+      text_ = newNode(KRODOMNode::TEXT_NODE, kText, u"");
+      tree_->append(parent_, text_);
+      current_ = text_;
+    }
+    pending_.append(chars, length);
+  });
+}
+
+void KRODOMParser::docCharacters(const XMLCh* const chars, const XMLSize_t length,
+                                 const bool cdataSection) {
+  if (!cdataSection) {
+    characters(chars, length);
+    return;
+  }
+  if (!withinElement_ || tree_ == nullptr) return;
+  building([&] {
+    flushText();
+    KRODOMNode* node = newNode(KRODOMNode::CDATA_SECTION_NODE, kCData, tree_->copy(chars, length));
+    tree_->append(parent_, node);
+    current_ = node;
+  });
+}
+
+void KRODOMParser::ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                                       const bool) {
+  if (getIncludeIgnorableWhitespace()) characters(chars, length);
+}
+
+void KRODOMParser::docComment(const XMLCh* const comment) {
+  if (tree_ == nullptr || !getCreateCommentNodes()) return;
+  building([&] {
+    flushText();
+    KRODOMNode* node = newNode(KRODOMNode::COMMENT_NODE, kComment, tree_->copy(comment));
+    tree_->append(parent_, node);
+    current_ = node;
+  });
+}
+
+void KRODOMParser::docPI(const XMLCh* const target, const XMLCh* const data) {
+  if (tree_ == nullptr) return;
+  building([&] {
+    flushText();
+    KRODOMNode* node = newNode(KRODOMNode::PROCESSING_INSTRUCTION_NODE, tree_->copy(target),
+                               tree_->copy(data ? data : u""));
+    tree_->append(parent_, node);
+    current_ = node;
+  });
+}
+
+void KRODOMParser::startEntityReference(const xercesc::XMLEntityDecl& entDecl) {
+  if (tree_ == nullptr || !getCreateEntityReferenceNodes()) return;
+  building([&] {
+    flushText();
+    KRODOMNode* node = newNode(KRODOMNode::ENTITY_REFERENCE_NODE, name(entDecl.getName()), nullptr);
+    tree_->append(parent_, node);
+    parent_ = node;
+    current_ = node;
+  });
+}
+
+void KRODOMParser::endEntityReference(const xercesc::XMLEntityDecl&) {
+  if (tree_ == nullptr || !getCreateEntityReferenceNodes()) return;
+  building([&] { flushText(); });
+  if (parent_ == tree_->document()) return;
+  current_ = parent_;
+  parent_ = parent_->parent;
+}
+
+void KRODOMParser::doctypeDecl(const xercesc::DTDElementDecl& elemDecl, const XMLCh* const publicId,
+                               const XMLCh* const systemId, const bool hasIntSubset,
+                               const bool hasExtSubset) {
+  xercesc::XercesDOMParser::doctypeDecl(elemDecl, publicId, systemId, hasIntSubset, hasExtSubset);
+  if (tree_ == nullptr || docType_ != nullptr) return;
+  building([&] {
+    KRODOMDocType* node = new (tree_->allocate(sizeof(KRODOMDocType))) KRODOMDocType;
+    node->type = KRODOMNode::DOCUMENT_TYPE_NODE;
+    node->name = tree_->copy(elemDecl.getFullName());
+    tree_->append(tree_->document(), node);
+    docType_ = node;
+  });
 }

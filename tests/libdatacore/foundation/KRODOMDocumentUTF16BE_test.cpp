@@ -12,8 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include <xercesc/dom/DOMDocumentType.hpp>
-#include <xercesc/dom/DOMNamedNodeMap.hpp>
 
 #include "libdatacore/foundation/KROMsg.h"
 #include "tests/libdatacore/foundation/KRODOMTestFixture.h"
@@ -148,18 +146,17 @@ TEST_F(KRODOMUTF16BETest, SaveDOMDataOfSubtreesAndOtherKinds) {
   KRODOMDocument::saveDOMData(text, b);
   EXPECT_STREQ(text.c_str(), "[<b>t</b>");
 
-  // Attribute, entity and notation nodes have no rule: one line on standard
+  // Kinds of node that the serialisation has no rule for (attribute, entity,
+  // notation: a parsed tree holds none of them): one line on standard
   // output each, nothing written.
-  KRODOMDocument typed;
-  save("<!DOCTYPE a [<!NOTATION gif SYSTEM \"viewer\"><!ENTITY e \"v\">]><a x=\"1\"/>", 0,
-       typed);
-  DOM_Element a = typed.getDOMDocumentElement();
-  auto type = static_cast<xercesc::DOMDocumentType*>(typed.getDOMDocument().getFirstChild().getNode());
-  ASSERT_EQ(type->getNodeType(), xercesc::DOMNode::DOCUMENT_TYPE_NODE);
+  KRODOMNode attribute, entity, notation;
+  attribute.type = KRODOMNode::ATTRIBUTE_NODE;
+  entity.type = KRODOMNode::ENTITY_NODE;
+  notation.type = KRODOMNode::NOTATION_NODE;
   const DOM_Node others[] = {
-      DOM_Node(a.getTree(), a.getAttributeNode(u"x")),
-      DOM_Node(a.getTree(), type->getEntities()->getNamedItem(u"e")),
-      DOM_Node(a.getTree(), type->getNotations()->getNamedItem(u"gif")),
+      DOM_Node(nullptr, &attribute),
+      DOM_Node(nullptr, &entity),
+      DOM_Node(nullptr, &notation),
   };
   std::ostringstream captured;
   std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
