@@ -6,8 +6,9 @@
 // validation, bits 1-2 the encoding (detected, forced UTF-16BE, named
 // "ISO-8859-1", named "UTF-16LE").
 //
-// Checked beyond "no crash, no leak": a parse gives 0, 1 or -2 and leaves
-// the result alone on -2; a document parsed without errors is re-serialised
+// Checked beyond "no crash, no leak": the tree of a parse is the one the
+// XML library's own DOM parser makes of the same bytes (also after errors);
+// a parse gives 0, 1 or -2 and leaves the result alone on -2; a document parsed without errors is re-serialised
 // as a UTF-16BE document that parses without errors into the same tree
 // again; every attribute
 // is found again by its name; a successful Array read holds as many values
@@ -25,12 +26,21 @@
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 #define KRO_FUZZ_PARSES_XML
 #include "fuzz/FuzzSupport.h"
 #include "libdatacore/foundation/KRODNonSymmMatrix.h"
 #include "libdatacore/foundation/KRODOMDocument.h"
 #include "libdatacore/foundation/KRODSymmMatrix.h"
+#include "libdatacore/foundation/KROQuxenTerminater.h"
 #include "libdatacore/foundation/KROUXMLostream.h"
 
 namespace {
@@ -122,10 +132,9 @@ void readElement(const KRODOMDocument& doc, const DOM_Element& element, bool sea
   KROString tag = doc.DOMStringToKROString(element.getTagName());
   KRO_FUZZ_CHECK(doc.elementHasTagName(element, tag) == 1);
 
-  xercesc::DOMNamedNodeMap* attributes = element.getElement()->getAttributes();
-  XMLSize_t nbAttributes = attributes ? attributes->getLength() : 0;
-  for (XMLSize_t i = 0; i < nbAttributes; ++i) {
-    KROString name = doc.DOMStringToKROString(attributes->item(i)->getNodeName());
+  const KRODOMNode* node = element.getElement();
+  for (size_t i = 0; i < node->getAttributeCount(); ++i) {
+    KROString name = doc.DOMStringToKROString(node->getAttribute(i).name);
     KROString text("untouched");
     KRO_FUZZ_CHECK(doc.getAttributeValue(element, name, text) == 0);
     long l = 4242;
@@ -180,10 +189,10 @@ bool sameText(const XMLCh* a, const XMLCh* b) {
 // the same children, except the internal DTD subset, which the parser gives
 // back re-spaced.
 bool sameTree(const DOM_Node& a, const DOM_Node& b) {
-  std::vector<std::pair<xercesc::DOMNode*, xercesc::DOMNode*>> pending{{a.getNode(), b.getNode()}};
+  std::vector<std::pair<const KRODOMNode*, const KRODOMNode*>> pending{{a.getNode(), b.getNode()}};
   while (!pending.empty()) {
-    xercesc::DOMNode* x = pending.back().first;
-    xercesc::DOMNode* y = pending.back().second;
+    const KRODOMNode* x = pending.back().first;
+    const KRODOMNode* y = pending.back().second;
     pending.pop_back();
     if (!x || !y) {
       if (x != y) return false;
@@ -191,24 +200,118 @@ bool sameTree(const DOM_Node& a, const DOM_Node& b) {
     }
     if (x->getNodeType() != y->getNodeType() || !sameText(x->getNodeName(), y->getNodeName()))
       return false;
-    if (x->getNodeType() != xercesc::DOMNode::DOCUMENT_TYPE_NODE &&
+    if (x->getNodeType() != KRODOMNode::DOCUMENT_TYPE_NODE &&
         !sameText(x->getNodeValue(), y->getNodeValue()))
       return false;
-    if (x->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
-      xercesc::DOMNamedNodeMap* xa = x->getAttributes();
-      xercesc::DOMNamedNodeMap* ya = y->getAttributes();
-      if (xa->getLength() != ya->getLength()) return false;
-      for (XMLSize_t i = 0; i < xa->getLength(); ++i) {
-        xercesc::DOMNode* other = ya->getNamedItem(xa->item(i)->getNodeName());
-        if (!other || !sameText(xa->item(i)->getNodeValue(), other->getNodeValue())) return false;
+    if (x->getNodeType() == KRODOMNode::ELEMENT_NODE) {
+      if (x->getAttributeCount() != y->getAttributeCount()) return false;
+      for (size_t i = 0; i < x->getAttributeCount(); ++i) {
+        const KRODOMAttr* other = y->getAttributeNode(x->getAttribute(i).name);
+        if (!other || !sameText(x->getAttribute(i).value, other->value)) return false;
       }
     }
-    xercesc::DOMNode* xc = x->getFirstChild();
-    xercesc::DOMNode* yc = y->getFirstChild();
+    const KRODOMNode* xc = x->getFirstChild();
+    const KRODOMNode* yc = y->getFirstChild();
     for (; xc || yc; xc = xc ? xc->getNextSibling() : nullptr, yc = yc ? yc->getNextSibling() : nullptr)
       pending.push_back({xc, yc});
   }
   return true;
+}
+
+// The tree is the one the library's own DOM parser makes of the same bytes
+// with the same settings: node by node, attributes in their order, the
+// document type's texts.
+class Refuse : public xercesc::XMLEntityResolver {
+ public:
+  xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier*) override { return nullptr; }
+};
+
+class Quiet : public xercesc::ErrorHandler {
+ public:
+  void warning(const xercesc::SAXParseException&) override {}
+  void error(const xercesc::SAXParseException&) override {}
+  void fatalError(const xercesc::SAXParseException&) override {}
+  void resetErrors() override {}
+};
+
+bool sameAsLibrary(const KRODOMNode* ours, const xercesc::DOMNode* theirs) {
+  std::vector<std::pair<const KRODOMNode*, const xercesc::DOMNode*>> pending{{ours, theirs}};
+  while (!pending.empty()) {
+    const KRODOMNode* x = pending.back().first;
+    const xercesc::DOMNode* y = pending.back().second;
+    pending.pop_back();
+    if (!x || !y) {
+      if (x || y) return false;
+      continue;
+    }
+    if (x->getNodeType() != y->getNodeType() || !sameText(x->getNodeName(), y->getNodeName()) ||
+        !sameText(x->getNodeValue(), y->getNodeValue()))
+      return false;
+    if ((x->getNodeValue() == nullptr) != (y->getNodeValue() == nullptr)) return false;
+    const xercesc::DOMNamedNodeMap* ya = y->getAttributes();
+    if (x->getNodeType() == KRODOMNode::ELEMENT_NODE) {
+      if (x->getAttributeCount() != ya->getLength()) return false;
+      for (size_t i = 0; i < x->getAttributeCount(); ++i) {
+        if (!sameText(x->getAttribute(i).name, ya->item(i)->getNodeName()) ||
+            !sameText(x->getAttribute(i).value, ya->item(i)->getNodeValue()))
+          return false;
+      }
+    }
+    if (x->getNodeType() == KRODOMNode::DOCUMENT_TYPE_NODE) {
+      auto xt = static_cast<const KRODOMDocType*>(x);
+      auto yt = static_cast<const xercesc::DOMDocumentType*>(y);
+      if (!sameText(xt->getPublicId(), yt->getPublicId()) ||
+          !sameText(xt->getSystemId(), yt->getSystemId()) ||
+          !sameText(xt->getInternalSubset(), yt->getInternalSubset()))
+        return false;
+    }
+    const KRODOMNode* xc = x->getFirstChild();
+    const xercesc::DOMNode* yc = y->getFirstChild();
+    for (; xc || yc; xc = xc ? xc->getNextSibling() : nullptr, yc = yc ? yc->getNextSibling() : nullptr)
+      pending.push_back({xc, yc});
+  }
+  return true;
+}
+
+void compareWithLibrary(const KRODMemData& mem, int validate, const KROLangContext& context) {
+  DOM_Document ours;
+  KROString encoding;
+  KRODOMDocument::parse(mem, validate, &context, ours, encoding);
+  KROQuxenTerminater::initialize(nullptr);
+  KROQuxenUser user;
+  xercesc::SecurityManager security;
+  security.setEntityExpansionLimit(10000);
+  Refuse refuse;
+  Quiet quiet;
+  xercesc::XercesDOMParser parser;
+  parser.setValidationScheme(validate ? xercesc::XercesDOMParser::Val_Always
+                                      : xercesc::XercesDOMParser::Val_Never);
+  parser.setDoSchema(false);
+  parser.setLoadSchema(false);
+  parser.setLoadExternalDTD(false);
+  parser.setDisableDefaultEntityResolution(true);
+  parser.setXMLEntityResolver(&refuse);
+  parser.setSecurityManager(&security);
+  parser.setErrorHandler(&quiet);
+  static const unsigned char noBytes[1] = {0};
+  xercesc::MemBufInputSource source(mem.data ? mem.data : noBytes, mem.length, mem.bufferId, false);
+  if (context.forceUTF16BE) {
+    source.setEncoding(u"UTF-16BE");
+  } else if (!context.encodingName.isEmpty()) {
+    source.setEncoding(context.encodingName.asUTF16());
+  }
+  try {
+    parser.parse(source);
+  } catch (const xercesc::XMLException&) {
+    return;
+  } catch (const xercesc::DOMException&) {
+    return;
+  } catch (const xercesc::SAXException&) {
+    return;
+  }
+  const xercesc::DOMDocument* theirs = parser.getDocument();
+  KRO_FUZZ_CHECK(ours.isNull() == (theirs == nullptr));
+  if (theirs) KRO_FUZZ_CHECK(sameAsLibrary(ours.getNode(), theirs));
 }
 
 void readDocument(const KRODOMDocument& doc) {
@@ -217,7 +320,7 @@ void readDocument(const KRODOMDocument& doc) {
   while (!pending.empty() && elements < kMaxElements) {
     DOM_Node node = pending.back();
     pending.pop_back();
-    if (node.getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
+    if (node.getNodeType() == KRODOMNode::ELEMENT_NODE) {
       readElement(doc, DOM_Element(node), elements < kMaxSearches);
       ++elements;
     }
@@ -248,6 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   KRODMemData mem{data, static_cast<unsigned int>(size), "fuzz-input"};
+  compareWithLibrary(mem, validate, context);
   KRODMemData out{nullptr, 0, nullptr};
   KRODOMDocument doc;
   short rc = KRODOMDocument::saveAsUTF16BE(mem, validate, &context, out, doc);

@@ -98,11 +98,37 @@ void KRODOMParser::flushText() {
 }
 
 const XMLCh* KRODOMParser::name(const XMLCh* text) {
-  key_.assign(text);
-  auto found = names_.find(key_);
-  if (found != names_.end()) return found->second;
-  const XMLCh* stored = tree_->copy(key_.data(), key_.size());
-  names_.emplace(key_, stored);
+  std::size_t hash = 14695981039346656037ULL;
+  std::size_t length = 0;
+  for (; text[length] != 0; ++length) {
+    hash = (hash ^ text[length]) * 1099511628211ULL;
+  }
+  if (names_.empty()) names_.assign(64, NameSlot{nullptr, 0, 0});
+  std::size_t mask = names_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; names_[i].text != nullptr; i = (i + 1) & mask) {
+    const NameSlot& slot = names_[i];
+    if (slot.hash == hash && slot.length == length &&
+        std::char_traits<XMLCh>::compare(slot.text, text, length) == 0) {
+      return slot.text;
+    }
+  }
+  const XMLCh* stored = tree_->copy(text, length);
+  if (2 * (nameCount_ + 1) > names_.size()) {
+    std::vector<NameSlot> larger(2 * names_.size(), NameSlot{nullptr, 0, 0});
+    mask = larger.size() - 1;
+    for (const NameSlot& slot : names_) {
+      if (slot.text == nullptr) continue;
+      std::size_t j = slot.hash & mask;
+      while (larger[j].text != nullptr) j = (j + 1) & mask;
+      larger[j] = slot;
+    }
+    names_.swap(larger);
+    i = hash & mask;
+    while (names_[i].text != nullptr) i = (i + 1) & mask;
+  }
+  names_[i] = NameSlot{stored, length, hash};
+  ++nameCount_;
   return stored;
 }
 
@@ -114,6 +140,7 @@ void KRODOMParser::resetDocument() {
   withinElement_ = false;
   pending_.clear();
   names_.clear();
+  nameCount_ = 0;
 }
 
 void KRODOMParser::startDocument() {
@@ -124,7 +151,11 @@ void KRODOMParser::startDocument() {
     tree_->setDocumentURI(doc ? doc->getDocumentURI() : nullptr);
     parent_ = current_ = tree_->document();
     text_ = nullptr;
+    docType_ = nullptr;
     withinElement_ = false;
+    pending_.clear();
+    names_.clear();  // they belong to an earlier tree
+    nameCount_ = 0;
   });
 }
 
@@ -149,7 +180,16 @@ void KRODOMParser::startElement(const xercesc::XMLElementDecl& elemDecl, const u
         attributes[i].value = tree_->copy(a->getValue());
       }
       // Sorted by name; of one name given twice the later one stays.
-      std::stable_sort(attributes, attributes + attrCount, nameBefore);
+      if (attrCount <= 16) {
+        for (XMLSize_t i = 1; i < attrCount; ++i) {
+          const KRODOMAttr a = attributes[i];
+          XMLSize_t j = i;
+          for (; j > 0 && nameBefore(a, attributes[j - 1]); --j) attributes[j] = attributes[j - 1];
+          attributes[j] = a;
+        }
+      } else {
+        std::stable_sort(attributes, attributes + attrCount, nameBefore);
+      }
       XMLSize_t kept = 0;
       for (XMLSize_t i = 0; i < attrCount; ++i) {
         if (i + 1 < attrCount && sameName(attributes[i], attributes[i + 1])) continue;

@@ -17,9 +17,10 @@
 #ifndef KRO_FOUNDATION_KRODOMPARSER_H
 #define KRO_FOUNDATION_KRODOMPARSER_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
@@ -99,8 +100,14 @@ class KRODOMParser : private KROQuxenUser,
   KRODOMDocType* docType_ = nullptr;
   bool withinElement_ = false;
   std::u16string pending_;  // the text of text_ so far
-  std::unordered_map<std::u16string, const XMLCh*> names_;
-  std::u16string key_;
+  // The names stored so far, by hash (open addressing, at most half full).
+  struct NameSlot {
+    const XMLCh* text;
+    std::size_t length;
+    std::size_t hash;
+  };
+  std::vector<NameSlot> names_;
+  std::size_t nameCount_ = 0;
 };
 
 #endif  // KRO_FOUNDATION_KRODOMPARSER_H
