@@ -1,6 +1,7 @@
 #include "libdatacore/foundation/KRODOMParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -98,18 +99,22 @@ void KRODOMParser::flushText() {
 }
 
 const XMLCh* KRODOMParser::name(const XMLCh* text) {
-  std::size_t hash = 14695981039346656037ULL;
+  // Names are short and few: their length and three of their units tell
+  // them apart well enough, and the comparison settles the rest.
   std::size_t length = 0;
-  for (; text[length] != 0; ++length) {
-    hash = (hash ^ text[length]) * 1099511628211ULL;
-  }
+  while (text[length] != 0) ++length;
+  const std::size_t hash =
+      length == 0 ? 0
+                  : (length * 0x9E3779B1u) ^ (static_cast<std::size_t>(text[0]) * 0x85EBCA77u) ^
+                        (static_cast<std::size_t>(text[length / 2]) * 0xC2B2AE3Du) ^
+                        (static_cast<std::size_t>(text[length - 1]) * 0x27D4EB2Fu);
   if (names_.empty()) names_.assign(64, NameSlot{nullptr, 0, 0});
   std::size_t mask = names_.size() - 1;
   std::size_t i = hash & mask;
   for (; names_[i].text != nullptr; i = (i + 1) & mask) {
     const NameSlot& slot = names_[i];
     if (slot.hash == hash && slot.length == length &&
-        std::char_traits<XMLCh>::compare(slot.text, text, length) == 0) {
+        std::memcmp(slot.text, text, length * sizeof(XMLCh)) == 0) {
       return slot.text;
     }
   }
@@ -132,6 +137,16 @@ const XMLCh* KRODOMParser::name(const XMLCh* text) {
   return stored;
 }
 
+const XMLCh* KRODOMParser::elementName(const xercesc::XMLElementDecl& decl) {
+  // The scanner keeps one declaration for each element name during a parse.
+  DeclSlot& slot = decls_[(reinterpret_cast<std::uintptr_t>(&decl) >> 4) % kDeclSlots];
+  if (slot.decl != &decl) {
+    slot.name = name(decl.getFullName());
+    slot.decl = &decl;
+  }
+  return slot.name;
+}
+
 void KRODOMParser::resetDocument() {
   xercesc::XercesDOMParser::resetDocument();
   tree_.reset();
@@ -141,6 +156,7 @@ void KRODOMParser::resetDocument() {
   pending_.clear();
   names_.clear();
   nameCount_ = 0;
+  forgetDecls();
 }
 
 void KRODOMParser::startDocument() {
@@ -156,6 +172,7 @@ void KRODOMParser::startDocument() {
     pending_.clear();
     names_.clear();  // they belong to an earlier tree
     nameCount_ = 0;
+    forgetDecls();
   });
 }
 
@@ -170,7 +187,7 @@ void KRODOMParser::startElement(const xercesc::XMLElementDecl& elemDecl, const u
                                 const XMLSize_t attrCount, const bool isEmpty, const bool) {
   building([&] {
     flushText();
-    KRODOMNode* element = newNode(KRODOMNode::ELEMENT_NODE, name(elemDecl.getFullName()), nullptr);
+    KRODOMNode* element = newNode(KRODOMNode::ELEMENT_NODE, elementName(elemDecl), nullptr);
     if (attrCount != 0) {
       KRODOMAttr* attributes =
           static_cast<KRODOMAttr*>(tree_->allocate(attrCount * sizeof(KRODOMAttr)));

@@ -18,6 +18,7 @@
 #define KRO_FOUNDATION_KRODOMPARSER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ class KRODOMParser : private KROQuxenUser,
   void characters(const XMLCh* chars, XMLSize_t length);
   // One copy of each name in the tree.
   const XMLCh* name(const XMLCh* text);
+  // The name of an element of that declaration.
+  const XMLCh* elementName(const xercesc::XMLElementDecl& decl);
+  void forgetDecls() {
+    for (DeclSlot& slot : decls_) slot = DeclSlot();
+  }
 
   std::shared_ptr<KRODOMTree> tree_;
   KRODOMNode* parent_ = nullptr;   // where the next node goes
@@ -108,6 +114,13 @@ class KRODOMParser : private KROQuxenUser,
   };
   std::vector<NameSlot> names_;
   std::size_t nameCount_ = 0;
+  // The names of the element declarations seen last, by address.
+  struct DeclSlot {
+    const xercesc::XMLElementDecl* decl = nullptr;
+    const XMLCh* name = nullptr;
+  };
+  static const std::size_t kDeclSlots = 64;
+  DeclSlot decls_[kDeclSlots];
 };
 
 #endif  // KRO_FOUNDATION_KRODOMPARSER_H

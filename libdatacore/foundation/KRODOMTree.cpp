@@ -10,9 +10,10 @@ namespace {
 // Blocks of this size hold many nodes and texts; a larger request gets a
 // block of its own.
 const std::size_t kBlockBytes = 64 * 1024;
-const std::size_t kAlign = alignof(std::max_align_t);
-
-std::size_t rounded(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+std::size_t rounded(std::size_t n) {
+  const std::size_t align = alignof(std::max_align_t);
+  return (n + align - 1) & ~(align - 1);
+}
 
 // Compares as the sorted attribute list is ordered: units as numbers, a
 // prefix first.
@@ -62,27 +63,28 @@ const KRODOMNode* KRODOMTree::documentElement() const {
   return nullptr;
 }
 
-void* KRODOMTree::allocate(std::size_t bytes) {
+void* KRODOMTree::allocateBlock(std::size_t bytes) {
   const std::size_t header = rounded(sizeof(Block));
-  bytes = rounded(bytes == 0 ? 1 : bytes);
-  if (bytes > left_) {
-    if (bytes > static_cast<std::size_t>(-1) - header - kBlockBytes) {
-      throw xercesc::OutOfMemoryException();
-    }
-    const bool own = bytes > kBlockBytes / 4;
-    const std::size_t size = header + (own ? bytes : kBlockBytes);
-    Block* block = static_cast<Block*>(memory_->allocate(size));
-    block->next = blocks_;
-    blocks_ = block;
-    char* start = reinterpret_cast<char*>(block) + header;
-    if (own) return start;  // the current block keeps what it has left
-    free_ = start;
-    left_ = kBlockBytes;
+  if (bytes > static_cast<std::size_t>(-1) - header - kBlockBytes) {
+    throw xercesc::OutOfMemoryException();
   }
-  void* p = free_;
-  free_ += bytes;
-  left_ -= bytes;
-  return p;
+  bytes = rounded(bytes == 0 ? 1 : bytes);
+  if (bytes <= left_) {
+    void* p = free_;
+    free_ += bytes;
+    left_ -= bytes;
+    return p;
+  }
+  const bool own = bytes > kBlockBytes / 4;
+  const std::size_t size = header + (own ? bytes : kBlockBytes);
+  Block* block = static_cast<Block*>(memory_->allocate(size));
+  block->next = blocks_;
+  blocks_ = block;
+  char* start = reinterpret_cast<char*>(block) + header;
+  if (own) return start;  // the current block keeps what it has left
+  free_ = start + bytes;
+  left_ = kBlockBytes - bytes;
+  return start;
 }
 
 const XMLCh* KRODOMTree::copy(const XMLCh* s, std::size_t n) {

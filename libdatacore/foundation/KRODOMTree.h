@@ -124,7 +124,15 @@ class KRODOMTree : private KROQuxenUser {
   // ---- building ----------------------------------------------------------
   // Each allocation throws the library's OutOfMemoryException when the
   // heap is exhausted (see KROTrackingMemoryManager).
-  void* allocate(std::size_t bytes);
+  void* allocate(std::size_t bytes) {
+    if (bytes == 0 || bytes > left_) return allocateBlock(bytes);
+    const std::size_t size = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (size > left_) return allocateBlock(bytes);
+    void* p = free_;
+    free_ += size;
+    left_ -= size;
+    return p;
+  }
   // A 0-terminated copy of the n units at s.
   const XMLCh* copy(const XMLCh* s, std::size_t n);
   const XMLCh* copy(const XMLCh* s);
@@ -136,9 +144,12 @@ class KRODOMTree : private KROQuxenUser {
   void closeElement(KRODOMNode* element) { element->end = elementCount_; }
 
  private:
+  static const std::size_t kAlign = alignof(std::max_align_t);
   struct Block {
     Block* next;
   };
+  // allocate when the current block cannot serve the request.
+  void* allocateBlock(std::size_t bytes);
   std::shared_ptr<KROTrackingMemoryManager> memory_;
   KRODOMNode document_;
   const XMLCh* uri_ = nullptr;
