@@ -74,19 +74,32 @@ void KROSRecordValues::reserve(long cat, long disc, long cont) {
     integrals.resize(static_cast<std::size_t>(cont));
 }
 
+void KROSRecordValues::fit(long cat, long disc, long cont) {
+  fitted[0] = fitted[1] = fitted[2] = -1;
+  reserve(cat, disc, cont);
+  categorical.resize(static_cast<std::size_t>(cat > 0 ? cat : 0));
+  discreteNumeric.resize(static_cast<std::size_t>(disc > 0 ? disc : 0));
+  continuous.resize(static_cast<std::size_t>(cont > 0 ? cont : 0));
+  fitted[0] = cat;
+  fitted[1] = disc;
+  fitted[2] = cont;
+}
+
 void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
                             const KROArray<KRONumericField*>* disc,
                             const KROArray<KROCategoricalField*>* cat) {
   const long nCat = cat ? cat->numberOfElements() : 0;
   const long nDisc = disc ? disc->numberOfElements() : 0;
   const long nCont = cont ? cont->numberOfElements() : 0;
-  if (texts.size() < static_cast<std::size_t>(nCat) ||
-      numbers.size() < static_cast<std::size_t>(nDisc) ||
-      integrals.size() < static_cast<std::size_t>(nCont))
-    reserve(nCat, nDisc, nCont);
-  categorical.resize(static_cast<std::size_t>(nCat));
-  discreteNumeric.resize(static_cast<std::size_t>(nDisc));
-  continuous.resize(static_cast<std::size_t>(nCont));
+  // The caches never shrink: room made for the counts of the record before
+  // is still there.
+  if (__builtin_expect(nCat != fitted[0] || nDisc != fitted[1] || nCont != fitted[2] ||
+                           categorical.size() != static_cast<std::size_t>(nCat) ||
+                           discreteNumeric.size() != static_cast<std::size_t>(nDisc) ||
+                           continuous.size() != static_cast<std::size_t>(nCont) ||
+                           integrals.size() < static_cast<std::size_t>(nCont),
+                       0))
+    fit(nCat, nDisc, nCont);
 
   if (nCat > 0) {
     KROCategoricalField* const* fields = cat->array();

@@ -126,6 +126,10 @@ class KROSRecordValues {
                                   unsigned long long low, unsigned long long high,
                                   std::size_t start);
 
+  // Sizes every vector for the counts of fields of each kind.
+  void fit(long categoricalFields, long discreteNumericFields, long continuousFields);
+
+  long fitted[3] = {-1, -1, -1};     // the counts of the last fit
   std::vector<NumberCache> numbers;  // one per discrete numeric field
   std::vector<TextCache> texts;      // one per categorical field
 };

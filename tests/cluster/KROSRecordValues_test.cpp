@@ -188,6 +188,37 @@ TEST(KROSRecordValues, ATableInTheRoomOfAnOldOneIsNew) {
   }
 }
 
+// Fields added to the model between two records are read with the others.
+TEST(KROSRecordValues, FieldsAddedBetweenRecords) {
+  KROTestClusterModel m;
+  KROSRecordValues values;
+  std::vector<KROCategoricalField*> cats;
+  std::vector<KRONumericField*> nums, conts;
+  for (int k = 0; k < 3; ++k) {
+    cats.push_back(&m.categorical("c" + std::to_string(k)));
+    nums.push_back(&m.discreteNumeric("n" + std::to_string(k), {1.0, 2.0, 3.0}, 1.0));
+    conts.push_back(&m.continuous("r" + std::to_string(k), 4, 0.0, 8.0, 1.0));
+    KROArray<char*> range(nullptr, 2);
+    for (const char* t : {"a", "b", "c"}) range.addAsLast(const_cast<char*>(t));
+    cats.back()->setValueRange(&range);
+    for (int j = 0; j <= k; ++j) {
+      cats[j]->setValueN(j == 1 ? "b" : "c", 1, 0);
+      KROTestClusterModel::set(*nums[j], j + 1.0);
+      KROTestClusterModel::set(*conts[j], j + 0.5, j != 2);
+    }
+    values.take(m.model.activeContFields, m.model.activeDiscNumFields, m.model.activeCatFields);
+    ASSERT_EQ(values.categorical.size(), static_cast<std::size_t>(k + 1));
+    ASSERT_EQ(values.continuous.size(), static_cast<std::size_t>(k + 1));
+    ASSERT_GE(values.integrals.size(), static_cast<std::size_t>(k + 1));
+    for (int j = 0; j <= k; ++j) {
+      EXPECT_EQ(values.categorical[j].index, j == 1 ? 1 : 2) << k;
+      EXPECT_EQ(values.discreteNumeric[j].index, j) << k;
+      EXPECT_EQ(values.continuous[j].present, j != 2 ? 1 : 0) << k;
+      EXPECT_EQ(values.continuous[j].value, j + 0.5) << k;
+    }
+  }
+}
+
 // A field of a class derived from the field classes is read through its
 // own getters.
 TEST(KROSRecordValues, DerivedFieldsAnswerThemselves) {
