@@ -144,6 +144,21 @@ bool plainInteger(const char* begin, const char* end, long& value) {
   return true;
 }
 
+// plainInteger for a text of units: its units are the bytes it narrows to
+// whenever it succeeds (digits and a minus only).
+bool plainIntegerUnits(const XMLCh* s, long& value) {
+  const XMLCh* p = s + (*s == u'-' ? 1 : 0);
+  long v = 0;
+  int digits = 0;
+  for (; *p != 0; ++p, ++digits) {
+    if (*p < u'0' || *p > u'9' || digits == 9) return false;
+    v = v * 10 + (*p - u'0');
+  }
+  if (digits == 0) return false;
+  value = *s == u'-' ? -v : v;
+  return true;
+}
+
 // isBlank for the ASCII characters, looked up.
 struct AsciiBlanks {
   AsciiBlanks() {
@@ -611,51 +626,56 @@ bool KRODOMDocument::indexedElements(const DOM_Node& node, const XMLCh* name,
 
 namespace {
 
-// Child or sibling search: from `from` along the next-sibling links, the
-// first element whose name equals (want true) or differs from name; null
-// name: any element.
-DOM_Node findElement(const DOM_Node& from, const XMLCh* name, bool want) {
-  for (DOM_Node n = from; !n.isNull(); n = n.getNextSibling()) {
-    if (!isElement(n)) continue;
-    if (name == nullptr || sameText(n.getNodeName(), name) == want) return n;
+// Child or sibling search: from the first child of node (children true)
+// or its next sibling along the next-sibling links, the first element
+// whose name equals (want true) or differs from name; null name: any
+// element. node is not null.
+DOM_Node findElement(const DOM_Node& node, bool children, const XMLCh* name, bool want) {
+  const DOMNode* n = children ? node.getNode()->getFirstChild() : node.getNode()->getNextSibling();
+  for (; n != nullptr; n = n->getNextSibling()) {
+    if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+    if (name == nullptr || sameText(n->getNodeName(), name) == want) {
+      return DOM_Node(node.getTree(), n);
+    }
   }
   return DOM_Node();
 }
 
-short found(const DOM_Node& n, DOM_Node& out) {
-  out = n;
-  return n.isNull() ? -2 : 0;
+short found(DOM_Node n, DOM_Node& out) {
+  const short rc = n.isNull() ? -2 : 0;
+  out = std::move(n);
+  return rc;
 }
 
 }  // namespace
 
 short KRODOMDocument::getFirstElementChild(const DOM_Node& node, DOM_Node& child) const {
   if (!isElement(node)) return found(DOM_Node(), child);
-  return found(findElement(node.getFirstChild(), nullptr, true), child);
+  return found(findElement(node, true, nullptr, true), child);
 }
 
 short KRODOMDocument::getFirstElementChildWithName(const DOM_Node& node, const KROString& name,
                                                    DOM_Node& child) const {
   if (!isElement(node)) return found(DOM_Node(), child);
-  return found(findElement(node.getFirstChild(), KROStringToDOMString(name).c_str(), true), child);
+  return found(findElement(node, true, KROStringToDOMString(name).c_str(), true), child);
 }
 
 short KRODOMDocument::getFirstElementChildWithoutName(const DOM_Node& node, const KROString& name,
                                                       DOM_Node& child) const {
   if (!isElement(node)) return found(DOM_Node(), child);
-  return found(findElement(node.getFirstChild(), KROStringToDOMString(name).c_str(), false),
+  return found(findElement(node, true, KROStringToDOMString(name).c_str(), false),
                child);
 }
 
 short KRODOMDocument::getNextElementSibling(const DOM_Node& node, DOM_Node& sibling) const {
   if (!isElement(node)) return found(DOM_Node(), sibling);
-  return found(findElement(node.getNextSibling(), nullptr, true), sibling);
+  return found(findElement(node, false, nullptr, true), sibling);
 }
 
 short KRODOMDocument::getNextElementSiblingWithName(const DOM_Node& node, const KROString& name,
                                                     DOM_Node& sibling) const {
   if (!isElement(node)) return found(DOM_Node(), sibling);
-  return found(findElement(node.getNextSibling(), KROStringToDOMString(name).c_str(), true),
+  return found(findElement(node, false, KROStringToDOMString(name).c_str(), true),
                sibling);
 }
 
@@ -695,7 +715,7 @@ short KRODOMDocument::getFirstElementChildWithName(const DOM_Node& node, const c
     return getFirstElementChildWithName(node, KROString(name), child);
   }
   if (!isElement(node)) return found(DOM_Node(), child);
-  return found(findElement(node.getFirstChild(), ascii.units(), true), child);
+  return found(findElement(node, true, ascii.units(), true), child);
 }
 
 short KRODOMDocument::getFirstElementChildWithoutName(const DOM_Node& node, const char* name,
@@ -705,7 +725,7 @@ short KRODOMDocument::getFirstElementChildWithoutName(const DOM_Node& node, cons
     return getFirstElementChildWithoutName(node, KROString(name), child);
   }
   if (!isElement(node)) return found(DOM_Node(), child);
-  return found(findElement(node.getFirstChild(), ascii.units(), false), child);
+  return found(findElement(node, true, ascii.units(), false), child);
 }
 
 short KRODOMDocument::getNextElementSiblingWithName(const DOM_Node& node, const char* name,
@@ -715,7 +735,7 @@ short KRODOMDocument::getNextElementSiblingWithName(const DOM_Node& node, const 
     return getNextElementSiblingWithName(node, KROString(name), sibling);
   }
   if (!isElement(node)) return found(DOM_Node(), sibling);
-  return found(findElement(node.getNextSibling(), ascii.units(), true), sibling);
+  return found(findElement(node, false, ascii.units(), true), sibling);
 }
 
 short KRODOMDocument::getElementsByTagName(const DOM_Node& node, const char* name,
@@ -815,13 +835,13 @@ short KRODOMDocument::getAttributeValue(const DOM_Node& node, const char* name,
   if (!ascii.ok() || !asciiTransparent()) return getAttributeValue(node, KROString(name), value);
   const XMLCh* text = attributeText(node, ascii.units());
   if (text == nullptr) return -2;
-  std::string bytes;
-  if (!narrowAscii(text, bytes)) return getAttributeValue(node, KROString(name), value);
   long plain = 0;
-  if (plainInteger(bytes.data(), bytes.data() + bytes.size(), plain)) {
+  if (plainIntegerUnits(text, plain)) {
     value = plain;
     return 0;
   }
+  std::string bytes;
+  if (!narrowAscii(text, bytes)) return getAttributeValue(node, KROString(name), value);
   int ok = 0;
   const int v = kroStringToInteger(bytes.c_str(), ok);
   if (!ok) return -2;
@@ -1020,40 +1040,15 @@ size_t findQuote(const std::u16string& t, size_t start, size_t from, size_t end)
 
 namespace {
 
-// A word of an ASCII number array, 0-terminated for the number readers.
-class Word {
- public:
-  Word(const XMLCh* begin, const XMLCh* end) : size_(static_cast<size_t>(end - begin)) {
-    const size_t n = size_;
-    char* to = small_;
-    if (n >= sizeof small_) {
-      big_.resize(n);
-      to = &big_[0];
-    }
-    for (size_t i = 0; i < n; ++i) to[i] = static_cast<char>(begin[i]);
-    to[n] = '\0';
-    text_ = to;
-  }
-  const char* c_str() const { return text_; }
-  size_t size() const { return size_; }
-
- private:
-  size_t size_;
-  char small_[64];
-  std::string big_;
-  const char* text_;
-};
-
 template <class T>
-T convertAscii(const Word& word, int& ok);
+T convertAscii(const char* text, size_t size, int& ok);
 
 // Up to nine digits, optionally after a minus, are the integer they spell
 // for the integer reader too; any other text goes to it.
 template <>
-long convertAscii<long>(const Word& word, int& ok) {
+long convertAscii<long>(const char* text, size_t size, int& ok) {
   long v = 0;
-  const char* text = word.c_str();
-  if (plainInteger(text, text + word.size(), v)) {
+  if (plainInteger(text, text + size, v)) {
     ok = 1;
     return v;
   }
@@ -1061,37 +1056,51 @@ long convertAscii<long>(const Word& word, int& ok) {
 }
 
 template <>
-double convertAscii<double>(const Word& word, int& ok) {
-  return kroStringToRealC(word.c_str(), ok);
+double convertAscii<double>(const char* text, size_t, int& ok) {
+  return kroStringToRealC(text, ok);
 }
 
 }  // namespace
 
 // The array from an all-ASCII content under a converter that keeps ASCII:
 // the same blanks, words and numbers as the path through KROString, read
-// from the bytes at once.
+// from the bytes at once. The content is narrowed in one pass with every
+// blank turned into a terminator, so that each word is read where it lies.
 template <class T>
 static short asciiNumericArray(const XMLCh* begin, const XMLCh* end, long n,
                                KROArray<T>*& array) {
   while (begin < end && isAsciiBlank(*begin)) ++begin;
   while (end > begin && isAsciiBlank(end[-1])) --end;
   if (begin == end) return -2;
-  const long most = static_cast<long>(end - begin) / 2 + 1;
+  const size_t length = static_cast<size_t>(end - begin);
+  const long most = static_cast<long>(length) / 2 + 1;
   std::unique_ptr<KROArray<T>> values(new KROArray<T>(T(0), n < 2 ? 2 : n < most ? n : most));
+  char small[256];
+  std::string big;
+  char* bytes = small;
+  if (length >= sizeof small) {
+    big.resize(length + 1);
+    bytes = &big[0];
+  }
+  for (size_t i = 0; i < length; ++i) {
+    const XMLCh c = begin[i];
+    bytes[i] = isAsciiBlank(c) ? '\0' : static_cast<char>(c);
+  }
+  bytes[length] = '\0';
   long count = 0;
-  for (const XMLCh* p = begin; p < end;) {
-    const XMLCh* wordEnd = p;
-    while (wordEnd < end && !isAsciiBlank(*wordEnd)) ++wordEnd;
+  const char* const stop = bytes + length;
+  for (const char* p = bytes; p < stop;) {
+    const size_t size = std::strlen(p);
     ++count;
     int ok = 0;
-    const T v = convertAscii<T>(Word(p, wordEnd), ok);
+    const T v = convertAscii<T>(p, size, ok);
     if (!ok) {
       array = nullptr;
       return -2;
     }
     values->addAsLast(v);
-    p = wordEnd;
-    while (p < end && isAsciiBlank(*p)) ++p;
+    p += size;
+    while (p < stop && *p == '\0') ++p;
   }
   if (n != -1 && count != n) {
     array = nullptr;
