@@ -231,13 +231,29 @@ __attribute__((target("avx2"), always_inline)) inline bool integrateWide(const K
           finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, i), infinity, _CMP_LT_OQ));
     }
   };
+  // The intervals start .. stop - 1 are worked out; the others have an
+  // integral of 0.0.
+  std::size_t start = 0, stop = n;
   if (table != nullptr) {
+    // With the points in ascending order, a positive z factor and a finite
+    // x, z = factor (point - x) rises with the point: every point below one
+    // more than 3.5 units under x has the entry 0.0, every point above one
+    // more than 3.5 units over x the whole-line entry, so the intervals
+    // between two such points have an integral of 0.0 (whole - whole, or
+    // NaN taken as 0.0). Those at either end are passed over, four at a
+    // time.
+    const double factor = table[kroGaussZFactor];
+    const bool rising = f.ascending && factor > 0.0 && factor < HUGE_VAL && std::fabs(x) < HUGE_VAL;
+    auto z = [&](std::size_t j) { return factor * (points[j] - x); };
+    if (rising)
+      while (start + 4 < n && z(start + 4) < -3.5) start += 4;
     // Four intervals at a time from the entries of their five points: the
     // four low points' entries are the previous step's, the last high one
     // the first of the next four.
     const WideEntries entries(x, table);
-    __m256d low = entries.at(table, points);
-    for (std::size_t k = 0; k < n; k += 4) {
+    __m256d low = entries.at(table, points + start);
+    std::size_t k = start;
+    while (k < n) {
       const __m256d next = entries.at(table, points + k + 4);
       const __m256d high =
           _mm256_permute4x64_pd(_mm256_blend_pd(low, next, 0x1), _MM_SHUFFLE(0, 3, 2, 1));
@@ -250,15 +266,18 @@ __attribute__((target("avx2"), always_inline)) inline bool integrateWide(const K
       }
       keep(k, i);
       low = next;
+      k += 4;
+      if (rising && k < n && z(k) > 3.5) break;
     }
+    stop = std::min(k, n);
   } else {
     for (std::size_t k = 0; k < n; k += 4) keep(k, zero);
   }
   if (_mm256_movemask_pd(finite) != 0xF) return false;
   // Intervals of integral 0.0 at either end add exactly 0.0 to every sum
   // (a sum that starts at 0.0 is never -0.0).
-  first = 0;
-  end = n;
+  first = start;
+  end = stop;
   if (n <= 60) {
     first = nonZero != 0 ? static_cast<std::size_t>(__builtin_ctzll(nonZero)) : 0;
     end = nonZero != 0 ? 64 - static_cast<std::size_t>(__builtin_clzll(nonZero)) : 0;
@@ -675,9 +694,12 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
     f.wideIntegrate = nullptr;
 #ifdef KRO_WIDE_LOOPS
     if (f.wide && kHaveWideLoops) {
+      bool ascending = true;
+      for (std::size_t j = 0; j + 1 < f.points.size(); ++j)
+        ascending = ascending && f.points[j] < f.points[j + 1];
       f.view = KROSWideColumns{f.widePoints.data(),   f.intervals.size(),     f.columnW1.data(),
                                f.columnW2.data(),     f.columnDensity.data(), f.columnLimit.data(),
-                               f.columnOutliers.data(), stride};
+                               f.columnOutliers.data(), stride,            ascending};
       f.wideLoop = wideColumnsLoop(f.columnMode, treatment == KRO_OUTLIER_AS_MISSING);
       f.wideIntegrate = wideIntegrate(f.columnMode);
       f.wideP.assign(room, 0.0);

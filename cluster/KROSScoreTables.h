@@ -55,6 +55,7 @@ struct KROSWideColumns {
   const double* limit;    // per segment
   const double* outliers;
   std::size_t stride;
+  bool ascending;  // every point below the next
 };
 
 // A continuous field of the record being scored side by side: its columns,

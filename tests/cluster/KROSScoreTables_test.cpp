@@ -280,6 +280,95 @@ TEST(KROSScoreTables, RankingTakesPlacesInTurn) {
   }
 }
 
+// A document of one continuous field of regular buckets of width 10 (and
+// the two outer slots), three clusters leaning towards different buckets,
+// with the given similarity scale and outlier treatment.
+std::string bucketDocument(int buckets, double scale, const char* outliers) {
+  auto array = [](const char* type, const std::vector<double>& v) {
+    std::string a = "<Array n=\"" + std::to_string(v.size()) + "\" type=\"" + type + "\">";
+    for (double x : v) a += " " + std::to_string(x);
+    return a + "</Array>";
+  };
+  std::string intervals = "<Interval closure=\"openOpen\" rightMargin=\"0\"/>";
+  for (int b = 0; b < buckets; ++b)
+    intervals += "<Interval closure=\"closedOpen\" leftMargin=\"" + std::to_string(b * 10) +
+                 "\" rightMargin=\"" + std::to_string(b * 10 + 10) + "\"/>";
+  intervals += "<Interval closure=\"closedOpen\" leftMargin=\"" + std::to_string(buckets * 10) + "\"/>";
+  // The field's counts, sums and squares of a cluster after its total
+  // (lean < 0: the whole field's, with its limits and slots).
+  auto slots = [&](int lean) {
+    std::vector<double> counts, sums, squares;
+    long total = 0;
+    for (int b = 0; b < buckets + 2; ++b) {
+      const double c = 1 + (b * 7 + (lean + 5) * 3) % 5 + (b == lean ? 20 : 0);
+      const double mid = b * 10.0 - 5.0;
+      counts.push_back(c);
+      total += static_cast<long>(c);
+      sums.push_back(c * mid);
+      squares.push_back(c * mid * mid);
+    }
+    std::string a = "<Counts totalFreq=\"" + std::to_string(total) + "\"/>";
+    if (lean < 0) a += "<NumericInfo minimum=\"-10\" maximum=\"" + std::to_string(buckets * 10 + 10) +
+                       "\"/><ContStats>" + intervals;
+    a += "<Array n=\"" + std::to_string(counts.size()) + "\" type=\"int\">";
+    for (double c : counts) a += " " + std::to_string(static_cast<long>(c));
+    return a + "</Array>" + array("real", sums) + array("real", squares);
+  };
+  std::string clusters;
+  for (int c = 0; c < 3; ++c)
+    clusters += "<Cluster name=\"k" + std::to_string(c) + "\"><Partition name=\"k" +
+                std::to_string(c) + "\" size=\"100\"><PartitionFieldStats field=\"x\">" +
+                slots(1 + c * buckets / 3) + "</PartitionFieldStats></Partition></Cluster>";
+  return std::string("<?xml version=\"1.0\"?><PMML version=\"1.1\"><Header copyright=\"t\"/>") +
+         "<DataDictionary numberOfFields=\"1\"><DataField name=\"x\" optype=\"continuous\"/></DataDictionary>" +
+         "<ClusteringModel modelName=\"b\" modelClass=\"distributionBased\" numberOfClusters=\"3\">" +
+         "<MiningSchema><MiningField name=\"x\" outliers=\"" + outliers + "\"/></MiningSchema>" +
+         "<ModelStats><UnivariateStats field=\"x\">" + slots(-1) +
+         "</ContStats></UnivariateStats></ModelStats>" +
+         "<ComparisonMeasure kind=\"similarity\"><cityBlock/></ComparisonMeasure>" +
+         "<ClusteringField field=\"x\" similarityScale=\"" + std::to_string(scale) + "\"/>" + clusters +
+         "</ClusteringModel></PMML>";
+}
+
+// Many buckets and a narrow similarity: most of a value's integrals are 0.0
+// at either end, for every value below, inside and above the buckets, on
+// their limits and between them, with more intervals than one word has bits.
+TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
+  for (int buckets : {20, 70}) {
+    for (double scale : {0.5, 3.0, 40.0}) {
+      for (const char* outliers : {"asIs", "asExtremeValues", "asMissingValues"}) {
+        const std::string text = bucketDocument(buckets, scale, outliers);
+        KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<unsigned int>(text.size()), "buckets.xml"};
+        short rc = 0;
+        KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+        KRODClusteringResult* result = nullptr;
+        ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0);
+        std::unique_ptr<KRODClusteringResult> owned(result);
+        KRONumericField* x = model.activeContFields->get(0);
+        const std::string what = std::to_string(buckets) + " buckets, scale " +
+                                 std::to_string(scale) + ", " + outliers;
+        for (double v = -40.0; v <= buckets * 10 + 40.0; v += 2.5) {
+          x->value = v == 0.0 ? -0.0 : v + (static_cast<long>(v) % 7 == 3 ? 0.0625 : 0.0);
+          x->valid = 1;
+          model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                                   model.activeCatFields);
+          ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << what;
+          for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+            double a = 0.0, b = 0.0;
+            int valid = 0;
+            model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
+            const std::size_t s = static_cast<std::size_t>(k);
+            ASSERT_EQ(model.scoreTables.valid()[s], valid) << what << " value " << v;
+            ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what << " value " << v;
+            ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what << " value " << v;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(KROSScoreTables, TablesFollowTheSegments) {
   Model t;
   t.m.model.outlierTreatment = static_cast<KRO_OutlierTreatment>(2);
