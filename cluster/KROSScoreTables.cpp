@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -371,32 +372,40 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
       }
     }
     const __m256d vw = _mm256_set1_pd(f.w);
-    for (int v = 0; v < V; ++v) {
-      const std::size_t at = s + 4 * static_cast<std::size_t>(v);
-      // finishScore.
-      const __m256d limit = _mm256_loadu_pd(f.limit + at);
-      __m256d sim = sum[v];
-      __m256d dis;
-      if (f.mode == KROS_INFO_WEIGHTS) {
-        dis = _mm256_sub_pd(limit, acc[v]);
-      } else {
-        dis = _mm256_sub_pd(limit, sim);
-        if (f.mode == KROS_NO_WEIGHTS && f.lessOutliers)
-          dis = _mm256_sub_pd(dis, _mm256_loadu_pd(f.outliers + at));
+    // finishScore, with dis taken from the limit less sim (less the outer
+    // slots' frequency too: Less), or from the limit less acc (Info).
+    auto finish = [&](auto info, auto less) __attribute__((target("avx2"), always_inline)) {
+      for (int v = 0; v < V; ++v) {
+        const std::size_t at = s + 4 * static_cast<std::size_t>(v);
+        const __m256d limit = _mm256_loadu_pd(f.limit + at);
+        __m256d sim = sum[v];
+        __m256d dis;
+        if (decltype(info)::value) {
+          dis = _mm256_sub_pd(limit, acc[v]);
+        } else {
+          dis = _mm256_sub_pd(limit, sim);
+          if (decltype(less)::value) dis = _mm256_sub_pd(dis, _mm256_loadu_pd(f.outliers + at));
+        }
+        const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
+        sim = _mm256_blendv_pd(sim, limit, over);
+        dis = _mm256_andnot_pd(over, dis);
+        // b += w sim; a += w (sim - t (sim + dis)).
+        const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
+        if (Unit) {
+          vb[v] = _mm256_add_pd(vb[v], sim);
+          va[v] = _mm256_add_pd(va[v], inner);
+        } else {
+          vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
+          va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
+        }
       }
-      const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
-      sim = _mm256_blendv_pd(sim, limit, over);
-      dis = _mm256_andnot_pd(over, dis);
-      // b += w sim; a += w (sim - t (sim + dis)).
-      const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
-      if (Unit) {
-        vb[v] = _mm256_add_pd(vb[v], sim);
-        va[v] = _mm256_add_pd(va[v], inner);
-      } else {
-        vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
-        va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
-      }
-    }
+    };
+    if (f.mode == KROS_INFO_WEIGHTS)
+      finish(std::true_type(), std::false_type());
+    else if (f.mode == KROS_NO_WEIGHTS && f.lessOutliers)
+      finish(std::false_type(), std::true_type());
+    else
+      finish(std::false_type(), std::false_type());
   }
   const __m256d two = _mm256_set1_pd(2.0);
   for (int v = 0; v < V; ++v) {
