@@ -169,7 +169,7 @@ inline long KROSRecordValues::numberIndex(NumberCache& cache, const KRONumericFi
   checkStamp(cache, *f.valueTable, f.valueRangeFixed);
   unsigned long long bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
-  const std::size_t start = home(bits);
+  const std::size_t start = home(bits ^ (bits >> 32));  // small numbers differ in the high bits
   const NumberEntry& e = cache.entries[start];
   if (e.bits == bits && e.index != kFree) return e.index;
   return numberIndexFromProbes(cache, f, bits, start);
