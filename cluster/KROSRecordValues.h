@@ -17,7 +17,9 @@
 // A discrete numeric field finds a value's index through a 15-decimal text
 // of the value, a categorical field by looking its text up; a small cache
 // per field stands in front of each, keyed by the bits of the value or by
-// the bytes of a text of up to 16 bytes. Each gives the field's own answer:
+// the bytes of a text of up to 16 bytes that the field copied itself (so
+// that its length is known; any other text is the field's to look up).
+// Each gives the field's own answer:
 // an entry holds only while the field's value table (by its serial number),
 // its size and its range mode are those it was made with. Fields of exactly
 // the two field classes are read through their members; a field of a class
