@@ -274,7 +274,12 @@ __attribute__((target("avx2"), always_inline)) inline bool integrateWide(const K
   } else {
     for (std::size_t k = 0; k < n; k += 4) keep(k, zero);
   }
-  if (_mm256_movemask_pd(finite) != 0xF) return false;
+  if (_mm256_movemask_pd(finite) != 0xF) {
+    // The distributions are asked then, with every interval's integral.
+    std::fill(integral, integral + start, 0.0);
+    std::fill(integral + stop, integral + n, 0.0);
+    return false;
+  }
   // Intervals of integral 0.0 at either end add exactly 0.0 to every sum
   // (a sum that starts at 0.0 is never -0.0).
   first = start;
