@@ -59,6 +59,21 @@ KRODiscreteStatistics::KRODiscreteStatistics(short& rc, const KROArray<long>* gi
                                              const char* fieldName)
     : isComplete(1), frequencies(nullptr), outOfRangeFrequency(outOfRange),
       totalFrequency(0), cachedSumOfFrequencies(-1) {
+  restore(rc, given, nullptr, outOfRange, total, fieldName);
+}
+
+KRODiscreteStatistics::KRODiscreteStatistics(short& rc, std::unique_ptr<KROArray<long>>& given,
+                                             const long outOfRange, const long total,
+                                             const char* fieldName)
+    : isComplete(1), frequencies(nullptr), outOfRangeFrequency(outOfRange),
+      totalFrequency(0), cachedSumOfFrequencies(-1) {
+  restore(rc, given.get(), &given, outOfRange, total, fieldName);
+}
+
+// The counts given are taken from owner when it is not null, else copied.
+void KRODiscreteStatistics::restore(short& rc, const KROArray<long>* given,
+                                    std::unique_ptr<KROArray<long>>* owner, const long outOfRange,
+                                    const long total, const char* fieldName) {
   rc = 0;
   long sum = 0;
   const long n = given != nullptr ? given->numberOfElements() : 0;
@@ -72,9 +87,15 @@ KRODiscreteStatistics::KRODiscreteStatistics(short& rc, const KROArray<long>* gi
     sum = saturatedAdd(sum, f);
   }
   const long counted = saturatedAdd(sum, outOfRange);
-  // The counts are taken, or empty ones when they do not fit the total.
+  // The counts are kept, or empty ones when they do not fit the total.
   const bool fits = total >= counted;
-  frequencies = fits && given != nullptr ? new KROArray<long>(*given) : emptyFrequencies();
+  if (!fits || given == nullptr) {
+    frequencies = emptyFrequencies();
+  } else if (owner != nullptr) {
+    frequencies = owner->release();
+  } else {
+    frequencies = new KROArray<long>(*given);
+  }
   if (outOfRange < 0) rc = reportRestore(fieldName, 2082, outOfRange, nullptr);
   if (fits) {
     totalFrequency = total;

@@ -11,6 +11,7 @@
 #ifndef KRO_DATAMODEL_KRODISCRETESTATISTICS_H
 #define KRO_DATAMODEL_KRODISCRETESTATISTICS_H
 
+#include <memory>
 #include <ostream>
 
 #include "libdatacore/foundation/KROArray.h"
@@ -31,6 +32,12 @@ class KRODiscreteStatistics {
   //   2083  frequencies plus out-of-range count exceed the total: an empty
   //         array, total 0
   KRODiscreteStatistics(short& rc, const KROArray<long>* frequencies,
+                        const long outOfRangeFrequency, const long totalFrequency,
+                        const char* fieldName);
+  // The same, taking the frequencies instead of copying them: when the
+  // object keeps them (every case but 2051 and 2083) it owns them and
+  // frequencies is left null; otherwise they stay the caller's.
+  KRODiscreteStatistics(short& rc, std::unique_ptr<KROArray<long>>& frequencies,
                         const long outOfRangeFrequency, const long totalFrequency,
                         const char* fieldName);
   ~KRODiscreteStatistics();
@@ -62,6 +69,11 @@ class KRODiscreteStatistics {
   long outOfRangeFrequency;
   long totalFrequency;
   mutable long cachedSumOfFrequencies;  // -1: not cached
+
+ private:
+  // The body of the restoring constructors.
+  void restore(short& rc, const KROArray<long>* given, std::unique_ptr<KROArray<long>>* owner,
+               long outOfRange, long total, const char* fieldName);
 };
 
 // Text report: total, sum, complete flag, out-of-range count, mode, then

@@ -410,6 +410,13 @@ KROContinuousStatistics* KRODBasicDescrStatsResult::readUnivariateStatsCont(
   return result.release();
 }
 
+// An integer attribute as KRODResult::xmlGetIntAttrValue reads it: 0 when
+// absent or not a number.
+static long optionalInteger(const KRODOMDocument& doc, const DOM_Element& element, const char* name) {
+  long value = 0;
+  return doc.getAttributeValue(element, name, value) != 0 ? 0 : value;
+}
+
 template <class F>
 static void placeNames(const KROArray<F*>* list, std::unordered_map<std::string_view, long>& map) {
   const long n = list != nullptr ? list->numberOfElements() : 0;
@@ -452,7 +459,7 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
        node = nextSibling(doc, node)) {
     const DOM_Element element(node);
     const std::unique_ptr<char[]> name(xmlGetnewStringAttrValue(doc, element, "field"));
-    const std::string fieldName = orEmpty(name.get());
+    const char* const fieldName = orEmpty(name.get());
     const long d = places.discrete(name.get());
     const long n = d < 0 ? places.numeric(name.get()) : -1;
     if (d < 0 && n < 0) return -2;
@@ -461,10 +468,12 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
     long invalid = 0;
     const DOM_Node counts = firstChild(doc, element);
     if (!counts.isNull()) {
-      total = xmlGetIntAttrValue(doc, DOM_Element(counts), "totalFreq");
-      invalid = xmlGetIntAttrValue(doc, DOM_Element(counts), "invalidFreq");
+      const DOM_Element countsElement(counts);
+      total = optionalInteger(doc, countsElement, "totalFreq");
+      invalid = optionalInteger(doc, countsElement, "invalidFreq");
     }
-    // The arrays read here are copied by the statistics.
+    // The arrays read here are copied by the statistics (the discrete ones
+    // take their frequencies).
     std::unique_ptr<KROArray<long>> frequencies;
     DOM_Node array;
     if (total > 0) {
@@ -479,7 +488,7 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
     if (d >= 0) {
       short rc = 0;
       std::unique_ptr<KRODiscreteStatistics> stats(
-          new KRODiscreteStatistics(rc, frequencies.get(), invalid, total, fieldName.c_str()));
+          new KRODiscreteStatistics(rc, frequencies, invalid, total, fieldName));
       if (rc < 0) return -2;
       putAt(discrete, d, stats.release());  // the list has its place: nothing is added
       continue;
@@ -513,7 +522,7 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
       stats->minimum = own->minimum;
       stats->maximum = own->maximum;
       stats->totalFrequency = total;
-      rc = stats->set2(fieldName.c_str(), frequencies.get(), sums.get(), squares.get());
+      rc = stats->set2(fieldName, frequencies.get(), sums.get(), squares.get());
     } else if (rc > 0) {
       stats.reset(new KROContinuousStatistics(*own));
     }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,12 +124,32 @@ TEST(KRODiscreteStatistics, RestoreChecksTheStoredFigures) {
       // A sum beyond the long range is refused, not wrapped around.
       {{LONG_MAX, LONG_MAX}, true, 0, 5, "BIG", -2, {}, 0, {2110, 2083}, nullptr},
   };
-  for (const Case& c : cases) {
+  // Each case through the copying and the taking constructor: the taking
+  // one keeps the caller's array itself where the copying one keeps a copy.
+  for (const Case& c : cases)
+  for (const bool take : {false, true}) {
     SCOPED_TRACE(c.total);
+    SCOPED_TRACE(take ? "taken" : "copied");
     KROArray<long> given(0, 2);
     for (long f : c.frequencies) given.addAsLast(f);
+    std::unique_ptr<KROArray<long>> owned;
+    if (c.given) {
+      owned.reset(new KROArray<long>(0, 2));
+      for (long f : c.frequencies) owned->addAsLast(f);
+    }
+    const KROArray<long>* const ownedArray = owned.get();
     short rc = 99;
-    KRODiscreteStatistics s(rc, c.given ? &given : nullptr, c.outOfRange, c.total, c.name);
+    std::unique_ptr<KRODiscreteStatistics> made(
+        take ? new KRODiscreteStatistics(rc, owned, c.outOfRange, c.total, c.name)
+             : new KRODiscreteStatistics(rc, c.given ? &given : nullptr, c.outOfRange, c.total, c.name));
+    const KRODiscreteStatistics& s = *made;
+    if (take) {
+      const bool kept = c.given && c.keptTotal == c.total;
+      EXPECT_EQ(kept || !c.given, owned == nullptr);
+      if (kept) {
+        EXPECT_EQ(ownedArray, s.frequencies);
+      }
+    }
     EXPECT_EQ(c.rc, rc);
     EXPECT_EQ(1, s.isComplete);
     EXPECT_EQ(c.outOfRange, s.outOfRangeFrequency);

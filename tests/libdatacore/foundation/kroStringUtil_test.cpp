@@ -45,6 +45,37 @@ TEST(kroStringToRealC, AutomatonAcceptsExactlyOneNumberInBlanks) {
   EXPECT_EQ(ok, 0);
 }
 
+// Digit runs of every length around the groups read at once, with a byte
+// next to the digit range ('/', ':') or far from it put at every place:
+// the runs read as strtod reads them, every text with such a byte is
+// refused.
+TEST(kroStringToRealC, DigitRunsAndForeignBytesAtEveryPlace) {
+  for (int n = 1; n <= 19; ++n) {
+    std::string digits;
+    for (int d = 0; d < n; ++d) digits += static_cast<char>('1' + (d * 7) % 9);
+    for (const std::string& text : {digits, "-" + digits, "0." + digits, digits + ".5",
+                                    digits.substr(0, (n + 1) / 2) + "." + digits.substr((n + 1) / 2)}) {
+      int ok = 0;
+      const double v = kroStringToRealC(text.c_str(), ok);
+      EXPECT_EQ(ok, 1) << text;
+      EXPECT_EQ(v, std::strtod(text.c_str(), nullptr)) << text;
+      for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') continue;
+        for (char foreign : {'/', ':', 'a', '\x7f', '\xb3', '\xf9'}) {
+          std::string bad = text;
+          bad[at] = foreign;
+          ok = -1;
+          kroStringToRealC(bad.c_str(), ok);
+          EXPECT_EQ(ok, 0) << bad;
+          ok = -1;
+          kroStringToRealAll(bad.c_str(), ok);
+          EXPECT_EQ(ok, 0) << bad;
+        }
+      }
+    }
+  }
+}
+
 TEST(kroStringToRealC, ValueOfRejectedTextIsWhatWasReadSoFar) {
   int ok = 1;
   EXPECT_DOUBLE_EQ(kroStringToRealC("1.5x", ok), 1.5);
