@@ -1028,7 +1028,40 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
   long last = frequencies->numberOfElements() - 1;
   if (last > nbBuckets + 1) last = nbBuckets + 1;
   long sum = 0;
-  for (long i = 0; i <= last; ++i) {
+  if (sparseBuckets == nullptr) {
+    // Dense: bucket i is slot i, within the room made above; each array
+    // ends after the last slot stored in it, the slots before holding 0.
+    long* freq = this->frequencies->array();
+    double* vsums = this->bucketValuesSums != nullptr ? this->bucketValuesSums->array() : nullptr;
+    double* ssums = this->bucketSquaresSums != nullptr ? this->bucketSquaresSums->array() : nullptr;
+    const long nv = bucketValuesSums != nullptr ? bucketValuesSums->numberOfElements() : 0;
+    const long ns = bucketSquaresSums != nullptr ? bucketSquaresSums->numberOfElements() : 0;
+    long endF = 0, endV = 0, endS = 0;
+    for (long i = 0; i <= last; ++i) {
+      const long f = frequencies->get(i);
+      if (f < 0) {
+        drop();
+        reportRestoreFailure(fieldName);
+        return KROMsg::getInstance()->iexception(-2, 0, 2051, fmtL(f).c_str());
+      }
+      sum = saturatingAdd(sum, f);
+      if (f == 0) continue;
+      freq[i] = f;
+      endF = i + 1;
+      if (vsums != nullptr && i < nv) {
+        vsums[i] = bucketValuesSums->get(i);
+        endV = i + 1;
+      }
+      if (ssums != nullptr && i < ns) {
+        ssums[i] = bucketSquaresSums->get(i);
+        endS = i + 1;
+      }
+    }
+    this->frequencies->setNumberOfElements(endF);
+    if (vsums != nullptr) this->bucketValuesSums->setNumberOfElements(endV);
+    if (ssums != nullptr) this->bucketSquaresSums->setNumberOfElements(endS);
+  }
+  for (long i = 0; sparseBuckets != nullptr && i <= last; ++i) {
     const long f = frequencies->get(i);
     if (f < 0) {
       drop();
@@ -1038,7 +1071,7 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
     sum = saturatingAdd(sum, f);
     if (f == 0) continue;
     const long internal = i + bucketOffset - 1;
-    const long slot = sparseBuckets != nullptr ? sparseBuckets->convert(internal) : internal;
+    const long slot = sparseBuckets->convert(internal);
     if (slot < 0) continue;
     this->frequencies->replaceAtPosition(slot, f);
     if (bucketValuesSums != nullptr && i < bucketValuesSums->numberOfElements()) {

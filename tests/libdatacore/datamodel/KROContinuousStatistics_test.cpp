@@ -948,6 +948,32 @@ TEST_F(KROContinuousStatisticsTest, RestoringExplicitLimitsAndBucketSums) {
   EXPECT_EQ(3, s.getFrequency(4.9));
 }
 
+// Stored bucket arrays keep only the buckets with members: a sum given for
+// an empty bucket is dropped, entries past a shorter array read 0, and each
+// array ends after its last bucket with members.
+TEST_F(KROContinuousStatisticsTest, RestoredBucketArraysEndAtTheirLastBucketWithMembers) {
+  KROContinuousStatistics s(4, 0, 0, 40, KRO_WIDTH_ABSOLUTE);
+  s.totalFrequency = 10;
+  auto freq = arrayOf<long>({0, 3, 0, 2, 0, 0, 7});  // the 7 is past bucket 5
+  auto vsums = arrayOf<double>({0, 1.5, 9, 4});
+  ASSERT_EQ(0, s.set2("f", freq.get(), vsums.get(), nullptr));
+  ASSERT_NE(nullptr, s.frequencies);
+  EXPECT_EQ(4, s.frequencies->numberOfElements());
+  EXPECT_EQ((std::vector<long>{0, 3, 0, 2, 0, 0}), histogram(s));
+  ASSERT_NE(nullptr, s.bucketValuesSums);
+  EXPECT_EQ(4, s.bucketValuesSums->numberOfElements());
+  EXPECT_EQ(0.0, s.bucketValuesSums->get(2));
+  EXPECT_EQ(4.0, s.bucketValuesSums->get(3));
+  EXPECT_EQ(nullptr, s.bucketSquaresSums);
+  EXPECT_EQ(5, s.nbValidValues);
+
+  auto shortSums = arrayOf<double>({0, 1.5});
+  ASSERT_EQ(0, s.set2("f", freq.get(), nullptr, shortSums.get()));
+  EXPECT_EQ(nullptr, s.bucketValuesSums);
+  ASSERT_NE(nullptr, s.bucketSquaresSums);
+  EXPECT_EQ(2, s.bucketSquaresSums->numberOfElements());
+}
+
 TEST_F(KROContinuousStatisticsTest, RestoringManyBucketsHashesThem) {
   auto freq = std::make_unique<KROArray<long>>(0, 52);
   for (long i = 0; i < 52; ++i) freq->addAsLast(i % 3 == 0 ? i : 0);
