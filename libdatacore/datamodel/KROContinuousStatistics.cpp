@@ -1093,6 +1093,71 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
   return 0;
 }
 
+namespace {
+
+// Keeps entry i of a (i < n) where keep(i) holds, the others and every slot
+// past them made the init value; the count ends after the last one kept.
+template <class T, class Keep>
+void cutTo(KROArray<T>& a, long n, Keep keep) {
+  T* slots = a.array();
+  const T init = a.initValue();
+  long end = 0;
+  for (long i = 0; i < a.size(); ++i) {
+    if (i < n && i < a.numberOfElements() && keep(i)) {
+      end = i + 1;
+    } else {
+      slots[i] = init;  // a later growth finds the init value past the end
+    }
+  }
+  a.setNumberOfElements(end);
+}
+
+}  // namespace
+
+short KROContinuousStatistics::set2(const char* fieldName,
+                                    std::unique_ptr<KROArray<long>>& frequencies,
+                                    std::unique_ptr<KROArray<double>>& bucketValuesSums,
+                                    std::unique_ptr<KROArray<double>>& bucketSquaresSums) {
+  auto copied = [&]() {
+    return set2(fieldName, frequencies.get(), bucketValuesSums.get(), bucketSquaresSums.get());
+  };
+  if (frequencies == nullptr || (!hasLimits() && nbBuckets > kDenseBucketLimit)) return copied();
+  if (frequencies->initValue() != 0 ||
+      (bucketValuesSums != nullptr && bucketValuesSums->initValue() != 0.0) ||
+      (bucketSquaresSums != nullptr && bucketSquaresSums->initValue() != 0.0)) {
+    return copied();
+  }
+  // Dense: stored bucket i is slot i. What set2 refuses it also reports.
+  long last = frequencies->numberOfElements() - 1;
+  if (last > nbBuckets + 1) last = nbBuckets + 1;
+  long sum = 0;
+  for (long i = 0; i <= last; ++i) {
+    const long f = frequencies->get(i);
+    if (f < 0) return copied();
+    sum = saturatingAdd(sum, f);
+  }
+  if (sum > 0 && sum > totalFrequency) return copied();
+
+  delete this->frequencies;
+  delete this->bucketValuesSums;
+  delete this->bucketSquaresSums;
+  delete sparseBuckets;
+  sparseBuckets = nullptr;
+  cachedSumOfFrequencies = -1;
+  bucketOffset = 1;
+  // The buckets with members keep their figures, as set2 stores them.
+  const KROArray<long>& f = *frequencies;
+  auto member = [&f](long i) { return f.get(i) != 0; };
+  if (bucketValuesSums != nullptr) cutTo(*bucketValuesSums, last + 1, member);
+  if (bucketSquaresSums != nullptr) cutTo(*bucketSquaresSums, last + 1, member);
+  cutTo(*frequencies, last + 1, member);
+  this->frequencies = frequencies.release();
+  this->bucketValuesSums = bucketValuesSums.release();
+  this->bucketSquaresSums = bucketSquaresSums.release();
+  if (sum > 0 && nbValidValues == 0) nbValidValues = sum;
+  return 0;
+}
+
 // ---- Report -------------------------------------------------------------
 
 std::ostream& operator<<(std::ostream& out, const KROContinuousStatistics& s) {

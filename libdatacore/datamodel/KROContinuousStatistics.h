@@ -31,6 +31,7 @@
 // the arrays handed to the constructors, set, set2 and init stay the
 // caller's. One object is used by one thread at a time.
 
+#include <memory>
 #include <ostream>
 
 #include "libdatacore/foundation/KROArray.h"
@@ -107,6 +108,13 @@ class KROContinuousStatistics {
   // histogram is empty.
   short set2(const char* fieldName, const KROArray<long>* frequencies,
              const KROArray<double>* bucketValuesSums, const KROArray<double>* bucketSquaresSums);
+  // The same with arrays the caller hands over (each may be null): where
+  // the histogram is dense and nothing is refused, the arrays become the
+  // object's own (cut to what set2 would keep) and the pointers are left
+  // null; otherwise they are read as above and stay the caller's.
+  short set2(const char* fieldName, std::unique_ptr<KROArray<long>>& frequencies,
+             std::unique_ptr<KROArray<double>>& bucketValuesSums,
+             std::unique_ptr<KROArray<double>>& bucketSquaresSums);
 
   // ---- Updating ---------------------------------------------------------
 

@@ -472,8 +472,7 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
       total = optionalInteger(doc, countsElement, "totalFreq");
       invalid = optionalInteger(doc, countsElement, "invalidFreq");
     }
-    // The arrays read here are copied by the statistics (the discrete ones
-    // take their frequencies).
+    // The arrays read here are taken or copied by the statistics.
     std::unique_ptr<KROArray<long>> frequencies;
     DOM_Node array;
     if (total > 0) {
@@ -522,7 +521,7 @@ short KRODBasicDescrStatsResult::readPartitionXML(KRODOMDocument& doc, DOM_Eleme
       stats->minimum = own->minimum;
       stats->maximum = own->maximum;
       stats->totalFrequency = total;
-      rc = stats->set2(fieldName, frequencies.get(), sums.get(), squares.get());
+      rc = stats->set2(fieldName, frequencies, sums, squares);
     } else if (rc > 0) {
       stats.reset(new KROContinuousStatistics(*own));
     }

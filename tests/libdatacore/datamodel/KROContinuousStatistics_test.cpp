@@ -974,6 +974,84 @@ TEST_F(KROContinuousStatisticsTest, RestoredBucketArraysEndAtTheirLastBucketWith
   EXPECT_EQ(2, s.bucketSquaresSums->numberOfElements());
 }
 
+// Handing the arrays over gives what reading them gives; the dense shapes
+// take them, the hashed shape and refused figures leave them to the caller.
+TEST_F(KROContinuousStatisticsTest, HandedOverBucketArraysGiveWhatCopiesGive) {
+  struct Case {
+    const char* what;
+    long buckets;  // regular buckets over [0, 10 x buckets)
+    std::vector<long> frequencies;
+    std::vector<double> sums, squares;
+    bool withSums, withSquares, taken;
+    short rc;
+  };
+  const Case cases[] = {
+      {"dense", 4, {0, 3, 0, 2, 0, 0, 7}, {0, 1.5, 9, 4}, {1, 2, 3, 4, 5, 6, 7, 8}, true, true, true, 0},
+      {"frequencies only", 4, {1, 0, 0}, {}, {}, false, false, true, 0},
+      {"no members", 4, {0, 0}, {5}, {}, true, false, true, 0},
+      {"negative", 4, {1, -1}, {}, {}, false, false, false, -2},
+      {"above the total", 4, {6, 6}, {}, {}, false, false, false, -2},
+      {"hashed", 50, {1, 0, 2}, {1, 2, 3}, {}, true, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto make = [&c]() {
+      auto s = std::make_unique<KROContinuousStatistics>(c.buckets, 0, 0, 10.0 * c.buckets,
+                                                         KRO_WIDTH_ABSOLUTE);
+      s->totalFrequency = 10;
+      return s;
+    };
+    auto list = [](const std::vector<double>& v) {
+      auto a = std::make_unique<KROArray<double>>(0.0, 2);
+      for (double x : v) a->addAsLast(x);
+      return a;
+    };
+    auto freq = std::make_unique<KROArray<long>>(0, 2);
+    for (long f : c.frequencies) freq->addAsLast(f);
+    auto sums = c.withSums ? list(c.sums) : nullptr;
+    auto squares = c.withSquares ? list(c.squares) : nullptr;
+    // The message lines (without their time lines) logged since from.
+    auto logged = [](size_t from) {
+      std::istringstream in(messages().substr(from));
+      std::string line, texts;
+      while (std::getline(in, line)) {
+        if (line.find("TID:") == std::string::npos) texts += line + "\n";
+      }
+      return texts;
+    };
+    const size_t start = messages().size();
+    auto copied = make();
+    EXPECT_EQ(c.rc, copied->set2("f", freq.get(), sums.get(), squares.get()));
+    const size_t middle = messages().size();
+    auto taking = make();
+    EXPECT_EQ(c.rc, taking->set2("f", freq, sums, squares));
+    EXPECT_EQ(logged(start).substr(0, logged(middle).size()), logged(middle));
+    EXPECT_EQ(c.rc != 0, !logged(middle).empty());
+    EXPECT_EQ(c.taken, freq == nullptr);
+    if (c.taken) {
+      EXPECT_EQ(nullptr, sums);
+      EXPECT_EQ(nullptr, squares);
+    }
+    std::ostringstream a, b;
+    a << *copied;
+    b << *taking;
+    EXPECT_EQ(a.str(), b.str());
+    EXPECT_EQ(copied->nbValidValues, taking->nbValidValues);
+    EXPECT_EQ(copied->bucketOffset, taking->bucketOffset);
+    EXPECT_EQ(copied->sparseBuckets == nullptr, taking->sparseBuckets == nullptr);
+    const auto count = [](const auto* array) { return array != nullptr ? array->numberOfElements() : -1; };
+    EXPECT_EQ(count(copied->frequencies), count(taking->frequencies));
+    EXPECT_EQ(count(copied->bucketValuesSums), count(taking->bucketValuesSums));
+    EXPECT_EQ(count(copied->bucketSquaresSums), count(taking->bucketSquaresSums));
+    // A later bucket past the end finds nothing left over.
+    if (taking->frequencies != nullptr && c.buckets < 42) {
+      taking->frequencies->replaceAtPosition(7, 1);
+      copied->frequencies->replaceAtPosition(7, 1);
+      for (long i = 0; i < 8; ++i) EXPECT_EQ(copied->frequencies->get(i), taking->frequencies->get(i)) << i;
+    }
+  }
+}
+
 TEST_F(KROContinuousStatisticsTest, RestoringManyBucketsHashesThem) {
   auto freq = std::make_unique<KROArray<long>>(0, 52);
   for (long i = 0; i < 52; ++i) freq->addAsLast(i % 3 == 0 ? i : 0);
