@@ -413,10 +413,42 @@ bool quickValue(const unsigned char* p, const unsigned char* end, bool commaPoin
   return true;
 }
 
+// The plainest texts, as numbers are mostly written: [-] digits [. digits]
+// and nothing around them, at most 19 digits in all. The digits make the
+// integer quickValue makes and the digits after the point its exponent, so
+// where this gives a value (w within 2^53, at most 22 digits after the
+// point) it is the one quickValue gives; any other text gives false.
+inline bool plainDecimal(const char* s, double& value) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  const bool negative = *p == '-';
+  p += negative;
+  const unsigned char* const first = p;
+  uint64_t w = 0;
+  while (digitOf(*p) < 10) w = w * 10 + digitOf(*p++);
+  const unsigned char* const point = p;
+  long fraction = 0;
+  if (*p == '.') {
+    ++p;
+    const unsigned char* const digits = p;
+    while (digitOf(*p) < 10) w = w * 10 + digitOf(*p++);
+    fraction = p - digits;
+  }
+  const long all = (point - first) + fraction;
+  if (*p != '\0' || all == 0 || all > 19 || w > (uint64_t{1} << 53)) return false;
+  const double m = static_cast<double>(w);
+  const double v = fraction == 0 ? m * kPowersOfTen[0] : m / kPowersOfTen[fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 double kroStringToRealC(const char* s, int& ok) {
   double value = 0.0;
+  if (s != nullptr && plainDecimal(s, value)) {
+    ok = 1;
+    return value;
+  }
   if (s != nullptr &&
       quickValue<false>(reinterpret_cast<const unsigned char*>(s), nullptr, false, value)) {
     ok = 1;
@@ -427,6 +459,10 @@ double kroStringToRealC(const char* s, int& ok) {
 
 double kroStringToRealAll(const char* s, int& ok) {
   double value = 0.0;
+  if (s != nullptr && plainDecimal(s, value)) {
+    ok = 1;
+    return value;
+  }
   if (s != nullptr &&
       quickValue<false>(reinterpret_cast<const unsigned char*>(s), nullptr, true, value)) {
     ok = 1;
