@@ -78,7 +78,7 @@ class KROField : public KROGeneralField {
   // ---- Plain operations -------------------------------------------------
 
   // allValuesValid or valid.
-  int validity() const { return (allValuesValid || valid) ? 1 : 0; }
+  int validity() const { return (allValuesValid | valid) != 0 ? 1 : 0; }
   // The descriptor's width, 0 without descriptor.
   long getFieldWidth() const;
   // Number of values in the value table, 0 without one.
