@@ -1,20 +1,5 @@
 #include "libdatacore/foundation/DOM_NodeList.h"
 
-namespace {
-
-// Equal texts (null equals the empty text).
-bool sameText(const XMLCh* a, const XMLCh* b) {
-  if (a == b) return true;
-  if (a == nullptr || b == nullptr) return (a == nullptr || *a == 0) && (b == nullptr || *b == 0);
-  while (*a != 0 && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return *a == *b;
-}
-
-}  // namespace
-
 // Below an element or the document node the elements follow each other in
 // document order along the tree's element links. Below any other node
 // (an entity reference) the subtree is walked without recursion (the depth
@@ -24,10 +9,10 @@ DOM_NodeList DOM_NodeList::elementsByTagName(const DOM_Node::Tree& tree, const K
   DOM_NodeList list;
   if (root == nullptr) return list;
   static const XMLCh kAll[] = {u'*', 0};
-  const bool all = sameText(name, kAll);
+  const bool all = kroSameDOMText(name, kAll);
   auto nodes = std::make_shared<std::vector<const KRODOMNode*>>();
   auto take = [&](const KRODOMNode* node) {
-    if (all || sameText(node->getNodeName(), name)) nodes->push_back(node);
+    if (all || kroSameDOMText(node->getNodeName(), name)) nodes->push_back(node);
   };
   if (tree != nullptr && root == tree->document()) {
     for (const KRODOMNode* e = tree->firstElement(); e != nullptr; e = e->nextElement()) take(e);

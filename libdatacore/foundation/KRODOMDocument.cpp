@@ -45,17 +45,6 @@ class RefuseExternalEntities : public xercesc::XMLEntityResolver {
   }
 };
 
-// Equal texts (null equals the empty text).
-bool sameText(const XMLCh* a, const XMLCh* b) {
-  if (a == b) return true;
-  if (a == nullptr || b == nullptr) return (a == nullptr || *a == 0) && (b == nullptr || *b == 0);
-  while (*a != 0 && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return *a == *b;
-}
-
 // 2497 for a fault that has no place in the document: the buffer name
 // (or "0"), line "0", column "0", and the text.
 short reportWithoutPlace(const char* bufferName, const char* text) {
@@ -593,7 +582,7 @@ bool KRODOMDocument::indexedElements(const DOM_Node& node, const XMLCh* name,
     to = node.getNode()->elementEnd();
   }
   static const XMLCh kAll[] = {u'*', 0};
-  const bool all = sameText(name, kAll);
+  const bool all = kroSameDOMText(name, kAll);
   std::vector<const DOMNode*> nodes;
   auto take = [&](const std::vector<const DOMNode*>& entries) {
     auto first = std::lower_bound(
@@ -606,7 +595,7 @@ bool KRODOMDocument::indexedElements(const DOM_Node& node, const XMLCh* name,
   } else {
     size_t groups = 0;
     for (const auto& group : tagIndex->byName) {
-      if (!sameText(group.first, name)) continue;
+      if (!kroSameDOMText(group.first, name)) continue;
       take(group.second);
       ++groups;
     }
@@ -634,7 +623,7 @@ DOM_Node findElement(const DOM_Node& node, bool children, const XMLCh* name, boo
   const DOMNode* n = children ? node.getNode()->getFirstChild() : node.getNode()->getNextSibling();
   for (; n != nullptr; n = n->getNextSibling()) {
     if (n->getNodeType() != DOMNode::ELEMENT_NODE) continue;
-    if (name == nullptr || sameText(n->getNodeName(), name) == want) {
+    if (name == nullptr || kroSameDOMText(n->getNodeName(), name) == want) {
       return DOM_Node(node.getTree(), n);
     }
   }
@@ -704,7 +693,7 @@ DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) con
 
 int KRODOMDocument::elementHasTagName(DOM_Element element, const KROString& name) const {
   if (element.isNull()) return 0;
-  return sameText(element.getTagName(), KROStringToDOMString(name).c_str()) ? 1
+  return kroSameDOMText(element.getTagName(), KROStringToDOMString(name).c_str()) ? 1
                                                                                               : 0;
 }
 
@@ -765,7 +754,7 @@ int KRODOMDocument::elementHasTagName(const DOM_Element& element, const char* na
   const AsciiName ascii(name);
   if (!ascii.ok() || !asciiTransparent()) return elementHasTagName(element, KROString(name));
   if (element.isNull()) return 0;
-  return sameText(element.getTagName(), ascii.units()) ? 1 : 0;
+  return kroSameDOMText(element.getTagName(), ascii.units()) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

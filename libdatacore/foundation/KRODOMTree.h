@@ -102,6 +102,17 @@ class KRODOMDocType : public KRODOMNode {
   const XMLCh* internalSubset = nullptr;
 };
 
+// Equal texts of the tree (null equals the empty text).
+inline bool kroSameDOMText(const XMLCh* a, const XMLCh* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return (a == nullptr || *a == 0) && (b == nullptr || *b == 0);
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 class KRODOMTree : private KROQuxenUser {
  public:
   // An empty document node; blocks come from memory, kept while the tree
