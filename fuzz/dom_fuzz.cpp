@@ -42,6 +42,7 @@
 #include "libdatacore/foundation/KRODSymmMatrix.h"
 #include "libdatacore/foundation/KROQuxenTerminater.h"
 #include "libdatacore/foundation/KROUXMLostream.h"
+#include "tests/support/KROReferenceDOMParse.h"
 
 namespace {
 
@@ -221,19 +222,6 @@ bool sameTree(const DOM_Node& a, const DOM_Node& b) {
 // The tree is the one the library's own DOM parser makes of the same bytes
 // with the same settings: node by node, attributes in their order, the
 // document type's texts.
-class Refuse : public xercesc::XMLEntityResolver {
- public:
-  xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier*) override { return nullptr; }
-};
-
-class Quiet : public xercesc::ErrorHandler {
- public:
-  void warning(const xercesc::SAXParseException&) override {}
-  void error(const xercesc::SAXParseException&) override {}
-  void fatalError(const xercesc::SAXParseException&) override {}
-  void resetErrors() override {}
-};
-
 bool sameAsLibrary(const KRODOMNode* ours, const xercesc::DOMNode* theirs) {
   std::vector<std::pair<const KRODOMNode*, const xercesc::DOMNode*>> pending{{ours, theirs}};
   while (!pending.empty()) {
@@ -277,39 +265,15 @@ void compareWithLibrary(const KRODMemData& mem, int validate, const KROLangConte
   DOM_Document ours;
   KROString encoding;
   KRODOMDocument::parse(mem, validate, &context, ours, encoding);
-  KROQuxenTerminater::initialize(nullptr);
-  KROQuxenUser user;
-  xercesc::SecurityManager security;
-  security.setEntityExpansionLimit(10000);
-  Refuse refuse;
-  Quiet quiet;
-  xercesc::XercesDOMParser parser;
-  parser.setValidationScheme(validate ? xercesc::XercesDOMParser::Val_Always
-                                      : xercesc::XercesDOMParser::Val_Never);
-  parser.setDoSchema(false);
-  parser.setLoadSchema(false);
-  parser.setLoadExternalDTD(false);
-  parser.setDisableDefaultEntityResolution(true);
-  parser.setXMLEntityResolver(&refuse);
-  parser.setSecurityManager(&security);
-  parser.setErrorHandler(&quiet);
-  static const unsigned char noBytes[1] = {0};
-  xercesc::MemBufInputSource source(mem.data ? mem.data : noBytes, mem.length, mem.bufferId, false);
+  const XMLCh* named = nullptr;
   if (context.forceUTF16BE) {
-    source.setEncoding(u"UTF-16BE");
+    named = u"UTF-16BE";
   } else if (!context.encodingName.isEmpty()) {
-    source.setEncoding(context.encodingName.asUTF16());
+    named = context.encodingName.asUTF16();
   }
-  try {
-    parser.parse(source);
-  } catch (const xercesc::XMLException&) {
-    return;
-  } catch (const xercesc::DOMException&) {
-    return;
-  } catch (const xercesc::SAXException&) {
-    return;
-  }
-  const xercesc::DOMDocument* theirs = parser.getDocument();
+  const KROReferenceDOMParse parse(mem.data, mem.length, mem.bufferId, validate, named);
+  if (parse.threw()) return;
+  const xercesc::DOMDocument* theirs = parse.document();
   KRO_FUZZ_CHECK(ours.isNull() == (theirs == nullptr));
   if (theirs) KRO_FUZZ_CHECK(sameAsLibrary(ours.getNode(), theirs));
 }

@@ -693,8 +693,7 @@ DOM_Element KRODOMDocument::getUniqueElementByTagName(const KROString& name) con
 
 int KRODOMDocument::elementHasTagName(DOM_Element element, const KROString& name) const {
   if (element.isNull()) return 0;
-  return kroSameDOMText(element.getTagName(), KROStringToDOMString(name).c_str()) ? 1
-                                                                                              : 0;
+  return kroSameDOMText(element.getTagName(), KROStringToDOMString(name).c_str()) ? 1 : 0;
 }
 
 short KRODOMDocument::getFirstElementChildWithName(const DOM_Node& node, const char* name,

@@ -441,34 +441,28 @@ inline bool plainDecimal(const char* s, double& value) {
   return true;
 }
 
-}  // namespace
-
-double kroStringToRealC(const char* s, int& ok) {
+// A NUL-terminated number text: the plain and the quick readings first,
+// the automaton of the given character classes for everything else.
+double realOfText(const char* s, int& ok, bool all, const int* classes) {
   double value = 0.0;
   if (s != nullptr && plainDecimal(s, value)) {
     ok = 1;
     return value;
   }
   if (s != nullptr &&
-      quickValue<false>(reinterpret_cast<const unsigned char*>(s), nullptr, false, value)) {
+      quickValue<false>(reinterpret_cast<const unsigned char*>(s), nullptr, all, value)) {
     ok = 1;
     return value;
   }
-  return automaton(s, ok, kroSTRCType);
+  return automaton(s, ok, classes);
 }
 
+}  // namespace
+
+double kroStringToRealC(const char* s, int& ok) { return realOfText(s, ok, false, kroSTRCType); }
+
 double kroStringToRealAll(const char* s, int& ok) {
-  double value = 0.0;
-  if (s != nullptr && plainDecimal(s, value)) {
-    ok = 1;
-    return value;
-  }
-  if (s != nullptr &&
-      quickValue<false>(reinterpret_cast<const unsigned char*>(s), nullptr, true, value)) {
-    ok = 1;
-    return value;
-  }
-  return automaton(s, ok, kroSTRAllType);
+  return realOfText(s, ok, true, kroSTRAllType);
 }
 
 bool kroStringToRealAllQuick(const char* begin, const char* end, double& value) {

@@ -11,31 +11,11 @@
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
 
-#include "libdatacore/foundation/KROQuxenTerminater.h"
 #include "tests/libdatacore/foundation/KRODOMTestFixture.h"
+#include "tests/support/KROReferenceDOMParse.h"
 
 namespace {
-
-class Refuse : public xercesc::XMLEntityResolver {
- public:
-  xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier*) override { return nullptr; }
-};
-
-// Takes every diagnostic without throwing, as the system's reporter does.
-class Quiet : public xercesc::ErrorHandler {
- public:
-  void warning(const xercesc::SAXParseException&) override {}
-  void error(const xercesc::SAXParseException&) override {}
-  void fatalError(const xercesc::SAXParseException&) override {}
-  void resetErrors() override {}
-};
 
 std::string show(const XMLCh* s) {
   if (s == nullptr) return "(null)";
@@ -109,26 +89,10 @@ std::string describe(const KRODOMNode* root) {
 
 // The library's DOM of xml, described; "(no document)" without one.
 std::string libraryTree(const std::string& xml, int validate) {
-  KROQuxenTerminater::initialize(nullptr);
-  KROQuxenUser user;
-  xercesc::SecurityManager security;
-  security.setEntityExpansionLimit(10000);
-  Refuse refuse;
-  Quiet quiet;
-  xercesc::XercesDOMParser parser;
-  parser.setValidationScheme(validate ? xercesc::XercesDOMParser::Val_Always
-                                      : xercesc::XercesDOMParser::Val_Never);
-  parser.setDoSchema(false);
-  parser.setLoadSchema(false);
-  parser.setLoadExternalDTD(false);
-  parser.setDisableDefaultEntityResolution(true);
-  parser.setXMLEntityResolver(&refuse);
-  parser.setSecurityManager(&security);
-  parser.setErrorHandler(&quiet);
-  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(),
-                                    "doc.xml", false);
-  parser.parse(source);
-  const xercesc::DOMDocument* doc = parser.getDocument();
+  const KROReferenceDOMParse parse(reinterpret_cast<const unsigned char*>(xml.data()), xml.size(),
+                                   "doc.xml", validate);
+  if (parse.threw()) return "(the library's parse threw)";
+  const xercesc::DOMDocument* doc = parse.document();
   return doc ? describe(doc) : "(no document)";
 }
 
