@@ -4,7 +4,8 @@
 //    10 values, 3 continuous of 10 buckets) and of 100 clusters x 100
 //    fields (the same shares). Reports fetches per second, and beside them
 //    what setRecordValues alone costs on the same rows with the handle's own
-//    record reader (ns per row) and the ratio of the two.
+//    record reader (ns per row) and the ratio of the two, both measured in
+//    turns over the same rows.
 //  - BM_Open: kroDemogrClusterApply_openL and close of a generated document
 //    of about 5 MB, against `xmllint --noout` on the same document (the
 //    ratio of the two times).
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -196,32 +198,49 @@ void BM_Fetch(benchmark::State& state) {
   KROModelAssignedCluster* a = nullptr;
   kroDemogrClusterApply_fetch(handle, records[0].c_str(), &a);  // the first row reports
 
-  // setRecordValues alone on the same rows and reader: the baseline.
-  const int baselineRows = clusters >= 100 ? 20000 : 200000;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < baselineRows; ++i)
-    benchmark::DoNotOptimize(handle->feeder->setRecordValues(records[i % records.size()].c_str()));
-  const double parseNs =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-      baselineRows;
+  // setRecordValues alone on the same rows and reader (the baseline) and
+  // the fetch, in turns: rounds of each over the same rows, so that both
+  // see the same load on a shared machine; the medians of the rounds are
+  // reported, and the median of the rounds' ratios.
+  const int roundRows = clusters >= 100 ? 2000 : 20000;
+  const int rounds = 9;
+  auto nsPerRow = [&](auto&& step) {
+    const auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < roundRows; ++i) step(records[static_cast<size_t>(i) % records.size()].c_str());
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t).count() /
+           roundRows;
+  };
+  std::vector<double> parse, fetch, ratio;
+  for (int r = 0; r < rounds; ++r) {
+    parse.push_back(nsPerRow([&](const char* row) {
+      benchmark::DoNotOptimize(handle->feeder->setRecordValues(row));
+    }));
+    fetch.push_back(nsPerRow([&](const char* row) {
+      benchmark::DoNotOptimize(kroDemogrClusterApply_fetch(handle, row, &a));
+      benchmark::DoNotOptimize(a->clusterId);
+    }));
+    ratio.push_back(fetch.back() / parse.back());
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
 
   size_t i = 0;
-  const auto t1 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const short rc = kroDemogrClusterApply_fetch(handle, records[i].c_str(), &a);
     benchmark::DoNotOptimize(rc);
     benchmark::DoNotOptimize(a->clusterId);
     if (++i == records.size()) i = 0;
   }
-  const double fetchNs =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t1).count() /
-      static_cast<double>(state.iterations());
+  const double parseNs = median(parse);
+  const double fetchNs = median(fetch);
   kroDemogrClusterApply_close(handle);
   state.counters["fetches/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["setRecordValues_ns"] = parseNs;
   state.counters["fetch_ns"] = fetchNs;
-  state.counters["fetch/setRecordValues"] = fetchNs / parseNs;
+  state.counters["fetch/setRecordValues"] = median(ratio);
 }
 BENCHMARK(BM_Fetch)->Args({10, 10})->Args({100, 100})->ArgNames({"clusters", "fields"});
 
