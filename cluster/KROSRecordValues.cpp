@@ -1,66 +1,8 @@
 #include "cluster/KROSRecordValues.h"
 
-#include <cstdint>
 #include <cstring>
-#include <typeinfo>
 
 #include "cluster/kroGaussSimilarity.h"
-#include "libdatacore/datamodel/KROCategoricalField.h"
-#include "libdatacore/datamodel/KRONumericField.h"
-#include "libdatacore/foundation/KROHashTable.h"
-
-namespace {
-
-template <typename T>
-T load(const unsigned char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// A text of 0 to 16 bytes as two words that, with its length, tell it from
-// every other text: the words hold loads that may overlap, so no byte past
-// the text's end is read.
-void textKey(const unsigned char* p, long length, unsigned long long& low,
-             unsigned long long& high) {
-  const std::size_t n = static_cast<std::size_t>(length);
-  if (n >= 8) {
-    low = load<uint64_t>(p);
-    high = load<uint64_t>(p + n - 8);
-  } else if (n >= 4) {
-    low = load<uint32_t>(p) | static_cast<unsigned long long>(load<uint32_t>(p + n - 4)) << 32;
-    high = 0;
-  } else if (n > 0) {
-    low = p[0] | static_cast<unsigned long long>(p[n / 2]) << 8 |
-          static_cast<unsigned long long>(p[n - 1]) << 16;
-    high = 0;
-  } else {
-    low = 0;
-    high = 0;
-  }
-}
-
-// The home entry of a key among the field's kCacheSlots (64) entries.
-inline std::size_t home(unsigned long long key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 58);
-}
-
-// Whether the field is of the class itself, not of a class derived from
-// it (whose getters may differ). Type records are compared by address: a
-// second record of the same class, should one exist, only sends the field
-// to its virtual getters.
-template <class Field>
-inline bool exactly(const Field& f) {
-  return &typeid(f) == &typeid(Field);
-}
-
-// The value getRealValue gives, read from the members for the class itself.
-inline double realValue(const KRONumericField& f, bool exact) {
-  if (!exact) return f.getRealValue();
-  return f.cycleLength > 0.0 ? f.KRONumericField::getRealValue() : f.value;
-}
-
-}  // namespace
 
 void KROSRecordValues::reserve(long cat, long disc, long cont) {
   categorical.reserve(static_cast<std::size_t>(cat > 0 ? cat : 0));
@@ -91,70 +33,22 @@ void KROSRecordValues::take(const KROArray<KRONumericField*>* cont,
   const long nCat = cat ? cat->numberOfElements() : 0;
   const long nDisc = disc ? disc->numberOfElements() : 0;
   const long nCont = cont ? cont->numberOfElements() : 0;
-  // The caches never shrink: room made for the counts of the record before
-  // is still there.
-  if (__builtin_expect(nCat != fitted[0] || nDisc != fitted[1] || nCont != fitted[2] ||
-                           categorical.size() != static_cast<std::size_t>(nCat) ||
-                           discreteNumeric.size() != static_cast<std::size_t>(nDisc) ||
-                           continuous.size() != static_cast<std::size_t>(nCont) ||
-                           integrals.size() < static_cast<std::size_t>(nCont),
-                       0))
-    fit(nCat, nDisc, nCont);
-
-  if (nCat > 0) {
-    KROCategoricalField* const* fields = cat->array();
-    Index* out = categorical.data();
-    TextCache* cache = texts.data();
-    for (long i = 0; i < nCat; ++i) {
-      const KROCategoricalField* field = fields[i];
-      out[i] = field != nullptr ? textIndex(cache[i], *field) : Index{0, -2};
-    }
-  }
-
-  if (nDisc > 0) {
-    KRONumericField* const* fields = disc->array();
-    Index* out = discreteNumeric.data();
-    NumberCache* cache = numbers.data();
-    for (long i = 0; i < nDisc; ++i) {
-      const KRONumericField* field = fields[i];
-      if (field == nullptr || !field->validity()) {
-        out[i] = Index{0, -2};
-      } else if (field->valueTable == nullptr) {
-        out[i] = Index{1, -2};  // as getIndexValue(long&)
-      } else {
-        const double x = realValue(*field, exactly(*field));
-        out[i] = Index{1, numberIndex(cache[i], *field, x)};
-      }
-    }
-  }
-
-  for (KROSIntegralMemo& memo : integrals) memo.nextRecord();
-  if (nCont > 0) {
-    KRONumericField* const* fields = cont->array();
-    Real* out = continuous.data();
-    for (long i = 0; i < nCont; ++i) {
-      const KRONumericField* field = fields[i];
-      if (field == nullptr) {
-        out[i] = Real{0, 0.0};
-      } else if (exactly(*field)) {
-        out[i] = Real{field->validity(), realValue(*field, true)};
-      } else {
-        double x = 0.0;
-        const int present = field->getRealValue(x) == 1 ? 1 : 0;
-        out[i] = Real{present, x};
-      }
-    }
-  }
+  start(nCat, nDisc, nCont);
+  takeFrom(0, 0, cont, disc, cat);
 }
 
-template <class Entry>
-inline void KROSRecordValues::checkStamp(FieldCache<Entry>& cache, const KROHashTable& table,
-                                         int rangeFixed) {
-  const CacheStamp& stamp = cache.stamp;
-  if (__builtin_expect(stamp.table != table.serial() || stamp.keys != table.numberOfKeys() ||
-                           stamp.rangeFixed != rangeFixed,
-                       0))
-    renew(cache, table, rangeFixed);
+void KROSRecordValues::takeFrom(int kind, long from, const KROArray<KRONumericField*>* cont,
+                                const KROArray<KRONumericField*>* disc,
+                                const KROArray<KROCategoricalField*>* cat) {
+  const long nCat = cat ? cat->numberOfElements() : 0;
+  const long nDisc = disc ? disc->numberOfElements() : 0;
+  const long nCont = cont ? cont->numberOfElements() : 0;
+  for (long i = kind == 0 ? from : nCat; i < nCat; ++i)
+    readCategorical(static_cast<std::size_t>(i), cat->array()[i]);
+  for (long i = kind == 1 ? from : kind < 1 ? 0 : nDisc; i < nDisc; ++i)
+    readDiscreteNumeric(static_cast<std::size_t>(i), disc->array()[i]);
+  for (long i = kind == 2 ? from : 0; i < nCont; ++i)
+    readContinuous(static_cast<std::size_t>(i), cont->array()[i]);
 }
 
 template <class Entry>
@@ -162,17 +56,6 @@ __attribute__((noinline)) void KROSRecordValues::renew(FieldCache<Entry>& cache,
                              int rangeFixed) {
   for (Entry& e : cache.entries) e = Entry{};
   cache.stamp = CacheStamp{table.serial(), table.numberOfKeys(), rangeFixed};
-}
-
-inline long KROSRecordValues::numberIndex(NumberCache& cache, const KRONumericField& f,
-                                          double x) {
-  checkStamp(cache, *f.valueTable, f.valueRangeFixed);
-  unsigned long long bits = 0;
-  std::memcpy(&bits, &x, sizeof bits);
-  const std::size_t start = home(bits ^ (bits >> 32));  // small numbers differ in the high bits
-  const NumberEntry& e = cache.entries[start];
-  if (e.bits == bits && e.index != kFree) return e.index;
-  return numberIndexFromProbes(cache, f, bits, start);
 }
 
 __attribute__((noinline)) long KROSRecordValues::numberIndexFromProbes(NumberCache& cache, const KRONumericField& f,
@@ -193,36 +76,6 @@ __attribute__((noinline)) long KROSRecordValues::numberIndexFromProbes(NumberCac
   cache.stamp.keys = f.valueTable->numberOfKeys();
   if (index != kFree) cache.entries[room] = NumberEntry{bits, index};
   return index;
-}
-
-inline KROSRecordValues::Index KROSRecordValues::textIndex(TextCache& cache,
-                                                           const KROCategoricalField& f) {
-  // Only a text the field copied and has not indexed yet goes through the
-  // cache; anything else is the field's.
-  const long length = exactly(f) && !f.indexCached && !f.stableIndexSet &&
-                              f.valueTable != nullptr && f.validity()
-                          ? f.copiedValueLength()
-                          : -1;
-  if (length < 0 || length > 16) {
-    long v = -2;
-    const int present = f.getIndexValue(v) == 1 ? 1 : 0;
-    return Index{present, v};
-  }
-  checkStamp(cache, *f.valueTable, f.valueRangeFixed);
-  unsigned long long low = 0, high = 0;
-  textKey(reinterpret_cast<const unsigned char*>(f.value), length, low, high);
-  const std::size_t start = home(low ^ (high + static_cast<unsigned long long>(length)));
-  const TextEntry& e = cache.entries[start];
-  long index;
-  if (e.length == length && e.low == low && e.high == high) {
-    index = e.index;
-    // What getIndexValue leaves in the field.
-    f.cachedIndex = index;
-    f.indexCached = 1;
-  } else {
-    index = textIndexFromProbes(cache, f, length, low, high, start);
-  }
-  return Index{index < 0 ? 0 : 1, index};
 }
 
 __attribute__((noinline)) long KROSRecordValues::textIndexFromProbes(TextCache& cache, const KROCategoricalField& f,

@@ -26,13 +26,15 @@
 // derived from them is asked through its virtual getters.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 
+#include "libdatacore/datamodel/KROCategoricalField.h"
+#include "libdatacore/datamodel/KRONumericField.h"
 #include "libdatacore/foundation/KROArray.h"
-
-class KROCategoricalField;
-class KROHashTable;
-class KRONumericField;
+#include "libdatacore/foundation/KROHashTable.h"
 
 // The integrals of the similarity to one continuous value over histogram
 // slots, for the record being scored: segments whose slot has the same
@@ -74,6 +76,64 @@ class KROSRecordValues {
   void take(const KROArray<KRONumericField*>* continuousFields,
             const KROArray<KRONumericField*>* discreteNumericFields,
             const KROArray<KROCategoricalField*>* categoricalFields);
+
+  // take() a field at a time, for a caller that works on each value as it
+  // is read: start() sizes the record for the counts of fields, then every
+  // field is read once, in take()'s order (categorical, discrete numeric,
+  // continuous; each kind from index 0 on), with the same effects on the
+  // fields. Each read stores the value at i and returns it; i is below the
+  // count given to start(), the field the one take() would read there
+  // (null: missing). takeFrom reads the fields from the one at index from
+  // of kind (0 categorical, 1 discrete numeric, 2 continuous) to the end of
+  // the record, as take() would after those before.
+  void takeFrom(int kind, long from, const KROArray<KRONumericField*>* continuousFields,
+                const KROArray<KRONumericField*>* discreteNumericFields,
+                const KROArray<KROCategoricalField*>* categoricalFields);
+  void start(long categoricalFields, long discreteNumericFields, long continuousFields) {
+    if (__builtin_expect(
+            ((categoricalFields ^ fitted[0]) | (discreteNumericFields ^ fitted[1]) |
+             (continuousFields ^ fitted[2]) |
+             static_cast<long>(categorical.size() ^ static_cast<std::size_t>(categoricalFields)) |
+             static_cast<long>(discreteNumeric.size() ^
+                               static_cast<std::size_t>(discreteNumericFields)) |
+             static_cast<long>(continuous.size() ^ static_cast<std::size_t>(continuousFields))) !=
+                    0 ||
+                integrals.size() < static_cast<std::size_t>(continuousFields),
+            0))
+      fit(categoricalFields, discreteNumericFields, continuousFields);
+    // The integrals of the record before are not this record's.
+    for (KROSIntegralMemo& memo : integrals) memo.nextRecord();
+  }
+  Index readCategorical(std::size_t i, const KROCategoricalField* field) {
+    const Index v = field != nullptr ? textIndex(texts[i], *field) : Index{0, -2};
+    categorical[i] = v;
+    return v;
+  }
+  Index readDiscreteNumeric(std::size_t i, const KRONumericField* field) {
+    Index v;
+    if (field == nullptr || !field->validity())
+      v = Index{0, -2};
+    else if (field->valueTable == nullptr)
+      v = Index{1, -2};  // as getIndexValue(long&)
+    else
+      v = Index{1, numberIndex(numbers[i], *field, realValue(*field, exactly(*field)))};
+    discreteNumeric[i] = v;
+    return v;
+  }
+  Real readContinuous(std::size_t i, const KRONumericField* field) {
+    Real v;
+    if (field == nullptr) {
+      v = Real{0, 0.0};
+    } else if (exactly(*field)) {
+      v = Real{field->validity(), realValue(*field, true)};
+    } else {
+      double x = 0.0;
+      const int present = field->getRealValue(x) == 1 ? 1 : 0;
+      v = Real{present, x};
+    }
+    continuous[i] = v;
+    return v;
+  }
 
   std::vector<Index> categorical;
   std::vector<Index> discreteNumeric;
@@ -131,9 +191,110 @@ class KROSRecordValues {
   // Sizes every vector for the counts of fields of each kind.
   void fit(long categoricalFields, long discreteNumericFields, long continuousFields);
 
+  // A text of 0 to 16 bytes as two words that, with its length, tell it
+  // from every other text: the words hold loads that may overlap, so no
+  // byte past the text's end is read.
+  static void textKey(const unsigned char* p, long length, unsigned long long& low,
+                      unsigned long long& high);
+  // The home entry of a key among the field's kCacheSlots (64) entries.
+  static std::size_t home(unsigned long long key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 58);
+  }
+  // Whether the field is of the class itself, not of a class derived from
+  // it (whose getters may differ). Type records are compared by address: a
+  // second record of the same class, should one exist, only sends the field
+  // to its virtual getters.
+  template <class Field>
+  static bool exactly(const Field& f) {
+    return &typeid(f) == &typeid(Field);
+  }
+  // The value getRealValue gives, read from the members for the class
+  // itself.
+  static double realValue(const KRONumericField& f, bool exact) {
+    if (!exact) return f.getRealValue();
+    return f.cycleLength > 0.0 ? f.KRONumericField::getRealValue() : f.value;
+  }
+
   long fitted[3] = {-1, -1, -1};     // the counts of the last fit
   std::vector<NumberCache> numbers;  // one per discrete numeric field
   std::vector<TextCache> texts;      // one per categorical field
 };
+
+// ---- The readers' inline parts ----------------------------------------------
+
+inline void KROSRecordValues::textKey(const unsigned char* p, long length,
+                                      unsigned long long& low, unsigned long long& high) {
+  auto load32 = [](const unsigned char* at) {
+    uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return static_cast<unsigned long long>(v);
+  };
+  const std::size_t n = static_cast<std::size_t>(length);
+  if (n >= 8) {
+    std::memcpy(&low, p, sizeof low);
+    std::memcpy(&high, p + n - 8, sizeof high);
+  } else if (n >= 4) {
+    low = load32(p) | load32(p + n - 4) << 32;
+    high = 0;
+  } else if (n > 0) {
+    low = p[0] | static_cast<unsigned long long>(p[n / 2]) << 8 |
+          static_cast<unsigned long long>(p[n - 1]) << 16;
+    high = 0;
+  } else {
+    low = 0;
+    high = 0;
+  }
+}
+
+template <class Entry>
+inline void KROSRecordValues::checkStamp(FieldCache<Entry>& cache, const KROHashTable& table,
+                                         int rangeFixed) {
+  const CacheStamp& stamp = cache.stamp;
+  if (__builtin_expect(stamp.table != table.serial() || stamp.keys != table.numberOfKeys() ||
+                           stamp.rangeFixed != rangeFixed,
+                       0))
+    renew(cache, table, rangeFixed);
+}
+
+inline long KROSRecordValues::numberIndex(NumberCache& cache, const KRONumericField& f,
+                                          double x) {
+  checkStamp(cache, *f.valueTable, f.valueRangeFixed);
+  unsigned long long bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const std::size_t start = home(bits ^ (bits >> 32));  // small numbers differ in the high bits
+  const NumberEntry& e = cache.entries[start];
+  if (e.bits == bits && e.index != kFree) return e.index;
+  return numberIndexFromProbes(cache, f, bits, start);
+}
+
+inline KROSRecordValues::Index KROSRecordValues::textIndex(TextCache& cache,
+                                                           const KROCategoricalField& f) {
+  // Only a text the field copied and has not indexed yet goes through the
+  // cache; anything else is the field's.
+  const long length = exactly(f) && !f.indexCached && !f.stableIndexSet &&
+                              f.valueTable != nullptr && f.validity()
+                          ? f.copiedValueLength()
+                          : -1;
+  if (length < 0 || length > 16) {
+    long v = -2;
+    const int present = f.getIndexValue(v) == 1 ? 1 : 0;
+    return Index{present, v};
+  }
+  checkStamp(cache, *f.valueTable, f.valueRangeFixed);
+  unsigned long long low = 0, high = 0;
+  textKey(reinterpret_cast<const unsigned char*>(f.value), length, low, high);
+  const std::size_t start = home(low ^ (high + static_cast<unsigned long long>(length)));
+  const TextEntry& e = cache.entries[start];
+  long index;
+  if (e.length == length && e.low == low && e.high == high) {
+    index = e.index;
+    // What getIndexValue leaves in the field.
+    f.cachedIndex = index;
+    f.indexCached = 1;
+  } else {
+    index = textIndexFromProbes(cache, f, length, low, high, start);
+  }
+  return Index{index < 0 ? 0 : 1, index};
+}
 
 #endif  // KRO_CLUSTER_KROSRECORDVALUES_H

@@ -596,6 +596,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
     f.values = values;
     f.rows.assign(static_cast<std::size_t>(values) * stride * 2, 0.0);
     f.state.assign(static_cast<std::size_t>(values), 0);
+    f.rowAt.assign(static_cast<std::size_t>(values), nullptr);
   };
   catDistributions.resize(static_cast<std::size_t>(nCat) * segs);
   catFields.resize(static_cast<std::size_t>(nCat));
@@ -739,6 +740,10 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   plannedFields.assign(static_cast<std::size_t>(nCont), nullptr);
   pendingRows.assign(static_cast<std::size_t>(nCat + nDisc), nullptr);
   pendingWeights.assign(static_cast<std::size_t>(nCat + nDisc), 0.0);
+  ones.assign(static_cast<std::size_t>(std::max(nCat, std::max(nDisc, nCont))), 1.0);
+  weightRoom[0].assign(static_cast<std::size_t>(nCat), 0.0);
+  weightRoom[1].assign(static_cast<std::size_t>(nDisc), 0.0);
+  weightRoom[2].assign(static_cast<std::size_t>(nCont), 0.0);
   anyValid.assign(segs, 0);
   validPending = false;
   return true;
@@ -810,6 +815,16 @@ __attribute__((noinline)) void KROSScoreTables::fillRow(DiscreteField& f, long v
     row[stride + s] = sim - threshold * (sim + dis);
   }
   f.state[static_cast<std::size_t>(v)] = all ? 1 : 2;
+  if (all) f.rowAt[static_cast<std::size_t>(v)] = row;
+}
+
+const double* KROSScoreTables::weightsOf(const KROArray<double>* fieldWeights, std::size_t count,
+                                         int kind) {
+  if (fieldWeights == nullptr) return ones.data();
+  if (fieldWeights->numberOfElements() >= static_cast<long>(count)) return fieldWeights->array();
+  double* const room = weightRoom[static_cast<std::size_t>(kind)].data();
+  for (std::size_t i = 0; i < count; ++i) room[i] = fieldWeights->get(static_cast<long>(i));
+  return room;
 }
 
 bool KROSScoreTables::integrate(ContinuousField& f, double x, const double* table) {
@@ -1011,57 +1026,98 @@ void KROSScoreTables::askContinuous(std::size_t c, const KROSRecordValues& recor
 
 #ifdef KRO_WIDE_LOOPS
 // Four lanes wide throughout: the integrals and the pass are made inline.
+// Read: the record's values are read from the model's fields here, each as
+// the pass comes to it; a value that the rows or columns do not cover ends
+// the pass's work, not the reading, so that the record is whole for the
+// field by field scoring.
+template <bool Read>
 __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentationModel& m,
-                                                                   const KROSRecordValues& record) {
+                                                                   const KROSRecordValues& record,
+                                                                   KROSRecordValues* into) {
   const bool weighting = m.fieldWeighting == 1;
   const double** const rows = pendingRows.data();
   double* const weights = pendingWeights.data();
   std::size_t rowCount = 0;
-  const std::size_t rowStep = 2 * stride;
   bool unit = true;  // every field weight of the record 1.0
-  for (int kind = 0; kind < 2; ++kind) {
-    const bool categorical = kind == 0;
-    DiscreteField* const fields = categorical ? catFields.data() : discFields.data();
-    const std::size_t count = categorical ? catFields.size() : discFields.size();
-    const KROSRecordValues::Index* const values =
-        categorical ? record.categorical.data() : record.discreteNumeric.data();
-    const KROArray<double>* const fieldWeights =
-        !weighting ? nullptr : categorical ? m.catFieldWeights : m.discNumFieldWeights;
-    // The weights read in place when the array has one for every field
-    // (what get() gives then), else through get().
-    const double* const inPlace =
-        fieldWeights != nullptr && fieldWeights->numberOfElements() >= static_cast<long>(count)
-            ? fieldWeights->array()
-            : nullptr;
+  const std::size_t nCat = catFields.size();
+  const std::size_t nDisc = discFields.size();
+  const std::size_t nCont = contFields.size();
+  if constexpr (Read)
+    into->start(static_cast<long>(nCat), static_cast<long>(nDisc), static_cast<long>(nCont));
+  // Where a value is not covered, the rest of the record is read before
+  // the pass gives up.
+  auto readRest = [&](int kind, std::size_t from) {
+    if constexpr (Read)
+      into->takeFrom(kind, static_cast<long>(from), m.activeContFields, m.activeDiscNumFields,
+                     m.activeCatFields);
+  };
+  // The discrete fields of one kind: their rows and weights; false where a
+  // value has no filled row.
+  auto addDiscrete = [&](auto categorical, auto* in, std::size_t count,
+                         const KROSRecordValues::Index* values, DiscreteField* fields,
+                         const double* fieldWeights)
+                         __attribute__((target("avx2"), always_inline)) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (!values[i].present) continue;
+      KROSRecordValues::Index v;
+      if constexpr (!Read)
+        v = values[i];
+      else if constexpr (decltype(categorical)::value)
+        v = into->readCategorical(i, in[i]);
+      else
+        v = into->readDiscreteNumeric(i, in[i]);
+      if (!v.present) continue;
       DiscreteField& f = fields[i];
       // A negative index is past every row as well.
-      const std::size_t at = static_cast<std::size_t>(values[i].index);
-      if (at >= static_cast<std::size_t>(f.values)) return false;
-      unsigned char state = f.state[at];
-      if (state == 0) {
-        fillRow(f, static_cast<long>(at), static_cast<long>(i), categorical, m);
-        state = f.state[at];
+      const std::size_t at = static_cast<std::size_t>(v.index);
+      const double* row = at < static_cast<std::size_t>(f.values) ? f.rowAt[at] : nullptr;
+      if (__builtin_expect(row == nullptr, 0)) {
+        if (at < static_cast<std::size_t>(f.values) && f.state[at] == 0)
+          fillRow(f, static_cast<long>(at), static_cast<long>(i), decltype(categorical)::value, m);
+        row = at < static_cast<std::size_t>(f.values) ? f.rowAt[at] : nullptr;
+        if (row == nullptr) {
+          readRest(decltype(categorical)::value ? 0 : 1, i + 1);
+          return false;
+        }
       }
-      if (state != 1) return false;
-      rows[rowCount] = f.rows.data() + at * rowStep;
-      const double w = inPlace != nullptr       ? inPlace[i]
-                       : fieldWeights != nullptr ? fieldWeights->get(static_cast<long>(i))
-                                                 : 1.0;
+      rows[rowCount] = row;
+      const double w = fieldWeights[i];
       weights[rowCount] = w;
       unit = unit & (w == 1.0);
       ++rowCount;
     }
-  }
-  const KROArray<double>* const contWeights = weighting ? m.contFieldWeights : nullptr;
+    return true;
+  };
+  KROCategoricalField* const* const catIn =
+      Read && m.activeCatFields != nullptr ? m.activeCatFields->array() : nullptr;
+  KRONumericField* const* const discIn =
+      Read && m.activeDiscNumFields != nullptr ? m.activeDiscNumFields->array() : nullptr;
+  KRONumericField* const* const contIn =
+      Read && m.activeContFields != nullptr ? m.activeContFields->array() : nullptr;
+  if (!addDiscrete(std::true_type(), catIn, nCat, record.categorical.data(), catFields.data(),
+                   weightsOf(weighting ? m.catFieldWeights : nullptr, nCat, 0)))
+    return false;
+  if (!addDiscrete(std::false_type(), discIn, nDisc, record.discreteNumeric.data(),
+                   discFields.data(),
+                   weightsOf(weighting ? m.discNumFieldWeights : nullptr, nDisc, 1)))
+    return false;
+  const double* const contWeights = weightsOf(weighting ? m.contFieldWeights : nullptr, nCont, 2);
+  // The integral tables read in place when the array has one for every
+  // field (what get() gives then), else through get().
   const KROArray<double*>* const tables = m.integralTables;
+  const double* const* const tablesInPlace =
+      tables != nullptr && tables->numberOfElements() >= static_cast<long>(nCont) ? tables->array()
+                                                                                 : nullptr;
   const KROSPlannedField** const fields = plannedFields.data();
+  ContinuousField* const contField = contFields.data();
   std::size_t fieldCount = 0;
-  for (std::size_t c = 0; c < contFields.size(); ++c) {
-    const KROSRecordValues::Real& v = record.continuous[c];
+  for (std::size_t c = 0; c < nCont; ++c) {
+    KROSRecordValues::Real v;
+    if constexpr (Read)
+      v = into->readContinuous(c, contIn[c]);
+    else
+      v = record.continuous[c];
     if (!v.present) continue;
-    ContinuousField& f = contFields[c];
+    ContinuousField& f = contField[c];
     // The outlier treatment of the shared limits (scoreValue's).
     double x = v.value;
     if (treatment == KRO_OUTLIER_AS_MISSING) {
@@ -1072,7 +1128,9 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       else if (x > f.highest)
         x = f.highest;
     }
-    const double* table = tables != nullptr ? tables->get(static_cast<long>(c)) : nullptr;
+    const double* table = tablesInPlace != nullptr ? tablesInPlace[c]
+                          : tables != nullptr     ? tables->get(static_cast<long>(c))
+                                                  : nullptr;
     std::size_t first = 0, end = 0;
     bool integrated = false;
     switch (f.columnMode) {
@@ -1089,10 +1147,13 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
                                                       f.wideP.data(), f.wideQ.data(), first, end);
         break;
     }
-    if (!integrated) return false;
+    if (!integrated) {
+      readRest(2, c + 1);
+      return false;
+    }
     f.plan.first = first;
     f.plan.end = end;
-    f.plan.w = contWeights != nullptr ? contWeights->get(static_cast<long>(c)) : 1.0;
+    f.plan.w = contWeights[c];
     unit = unit & (f.plan.w == 1.0);
     fields[fieldCount] = &f.plan;
     ++fieldCount;
@@ -1123,7 +1184,9 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   return true;
 }
 #else
-bool KROSScoreTables::scorePlanned(KROSSegmentationModel&, const KROSRecordValues&) {
+template <bool Read>
+bool KROSScoreTables::scorePlanned(KROSSegmentationModel&, const KROSRecordValues&,
+                                   KROSRecordValues*) {
   return false;
 }
 #endif
@@ -1137,8 +1200,24 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
 #ifdef KRO_WIDE_LOOPS
   // Every field of the record from the rows and side by side columns, in
   // one pass over the segments; otherwise field by field.
-  if (planned && gWideLoops && scorePlanned(m, record)) return true;
+  if (planned && gWideLoops && scorePlanned<false>(m, record, nullptr)) return true;
 #endif
+  scoreByFields(m, record);
+  return true;
+}
+
+bool KROSScoreTables::scoreRecord(KROSSegmentationModel& m, KROSRecordValues& record) {
+  const bool serving = prepare(m);
+#ifdef KRO_WIDE_LOOPS
+  if (serving && planned && gWideLoops) {
+    // The pass reads the whole record, also where it leaves the scoring to
+    // the fields one by one.
+    if (!scorePlanned<true>(m, record, &record)) scoreByFields(m, record);
+    return true;
+  }
+#endif
+  record.take(m.activeContFields, m.activeDiscNumFields, m.activeCatFields);
+  if (!serving) return false;
   scoreByFields(m, record);
   return true;
 }

@@ -37,6 +37,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "libdatacore/foundation/KROArray.h"
+
 class KROSContinuousNumericDistribution;
 class KROSDiscreteNonNumericDistribution;
 class KROSDiscreteNumericDistribution;
@@ -87,6 +89,10 @@ class KROSScoreTables {
   // whose distributions do not match the fields, slots not kept): the caller
   // then scores segment by segment.
   bool score(KROSSegmentationModel& model, const KROSRecordValues& record);
+  // score() of the model's current record, read into record from the
+  // model's active fields as KROSRecordValues::take reads it (once, whether
+  // the tables serve the model or not).
+  bool scoreRecord(KROSSegmentationModel& model, KROSRecordValues& record);
   // Makes the tables for the model as it is, if they are not current.
   // Returns whether they serve it.
   bool prepare(KROSSegmentationModel& model);
@@ -144,6 +150,7 @@ class KROSScoreTables {
     long values = 0;
     std::vector<double> rows;
     std::vector<unsigned char> state;  // per value: 0 empty, 1 filled, 2 ask
+    std::vector<const double*> rowAt;  // per value: its row once filled, else null
   };
   struct Interval {
     std::size_t low;  // point indexes
@@ -233,10 +240,18 @@ class KROSScoreTables {
                      double w);
   // The record when every discrete value has a filled row and every
   // continuous field is scored side by side: one pass over the segments.
-  // false, with nothing scored, otherwise.
-  bool scorePlanned(KROSSegmentationModel& model, const KROSRecordValues& record);
+  // false, with nothing scored, otherwise. Read: the record is read from
+  // the model's fields into *into as the pass comes to each field (all of
+  // it, also when false); else record is the record.
+  template <bool Read>
+  bool scorePlanned(KROSSegmentationModel& model, const KROSRecordValues& record,
+                    KROSRecordValues* into);
   // Starts the per-segment validity of the fields asked.
   void startAsking();
+  // A kind's field weights for the record (0 categorical, 1 discrete
+  // numeric, 2 continuous), one per field as get() gives them: the array
+  // itself when it has one for every field, 1.0 for each without an array.
+  const double* weightsOf(const KROArray<double>* fieldWeights, std::size_t count, int kind);
 
   Settings made{};
   bool madeOnce = false;
@@ -263,6 +278,8 @@ class KROSScoreTables {
   std::size_t nonZeroCount = 0;
   std::vector<const double*> pendingRows;  // discrete rows not yet added
   std::vector<double> pendingWeights;
+  std::vector<double> ones;           // 1.0 for every field of the largest kind
+  std::vector<double> weightRoom[3];  // weightsOf's copies, per kind
   // Filled when valid() is asked after a record whose segments are all
   // valid or all not (everyValid tells which).
   mutable std::vector<int> anyValid;

@@ -25,8 +25,7 @@ short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentL
   if (n == 0) return 1;
   // The record's values are read once; every segment scores the same copy,
   // through the model's score tables where they serve it.
-  currentRecord.take(activeContFields, activeDiscNumFields, activeCatFields);
-  if (scoreTables.score(*this, currentRecord)) {
+  if (scoreTables.scoreRecord(*this, currentRecord)) {
     // The slots stay empty unless every segment scored a field.
     if (!scoreTables.allValid()) return 1;
     const double* const as = scoreTables.a().data();

@@ -259,6 +259,81 @@ TEST(KROSRecordValues, DerivedFieldsAnswerThemselves) {
   }
 }
 
+// Reading a record a field at a time and the rest from any field on gives
+// take()'s record, and asks each field once.
+TEST(KROSRecordValues, ReadingFromAnyFieldOnIsTake) {
+  struct Counted : KROCategoricalField {
+    explicit Counted(long& asked) : KROCategoricalField("c", 10, KRO_FIELD_CATEGORICAL), asked(asked) {}
+    int getIndexValue(long& index) const override {
+      ++asked;
+      return KROCategoricalField::getIndexValue(index);
+    }
+    long& asked;
+  };
+  struct CountedReal : KRONumericField {
+    explicit CountedReal(long& asked) : KRONumericField("r", 10, KRO_FIELD_CONTINUOUS), asked(asked) {}
+    int getRealValue(double& v) const override {
+      ++asked;
+      return KRONumericField::getRealValue(v);
+    }
+    double getRealValue() const override { return KRONumericField::getRealValue(); }
+    long& asked;
+  };
+  long asked = 0;
+  KROTestClusterModel m;
+  Counted c0(asked), c1(asked);
+  KRONumericField d0("d0", 10, KRO_FIELD_DISCRETE_NUMERIC), d1("d1", 10, KRO_FIELD_DISCRETE_NUMERIC);
+  CountedReal r0(asked), r1(asked);
+  KROArray<double> range(0.0, 3);
+  for (double x : {1.0, 2.0, 3.0}) range.addAsLast(x);
+  d0.setValueRange(&range);
+  d1.setValueRange(&range);
+  for (Counted* c : {&c0, &c1}) m.model.activeCatFields->addAsLast(c);
+  for (KRONumericField* d : {&d0, &d1}) m.model.activeDiscNumFields->addAsLast(d);
+  for (CountedReal* r : {&r0, &r1}) m.model.activeContFields->addAsLast(r);
+  c0.setValue("red");
+  c1.setValue(nullptr);
+  KROTestClusterModel::set(d0, 3.0);
+  KROTestClusterModel::set(d1, 7.0);
+  KROTestClusterModel::set(r0, 0.25);
+  r1.allValuesValid = 0;
+  KROTestClusterModel::set(r1, 4.0, false);
+  const auto* cont = m.model.activeContFields;
+  const auto* disc = m.model.activeDiscNumFields;
+  const auto* cat = m.model.activeCatFields;
+  KROSRecordValues taken;
+  taken.take(cont, disc, cat);
+  ASSERT_EQ(asked, 4);
+  // Every place the rest may start from: kind, then the first field left.
+  for (int kind = 0; kind < 3; ++kind)
+    for (long from = 0; from <= 2; ++from) {
+      const std::string what = std::to_string(kind) + "/" + std::to_string(from);
+      KROSRecordValues values;
+      asked = 0;
+      values.start(2, 2, 2);
+      for (int k = 0; k <= kind; ++k)
+        for (long i = 0; i < (k < kind ? 2 : from); ++i) {
+          const std::size_t at = static_cast<std::size_t>(i);
+          if (k == 0) values.readCategorical(at, cat->get(i));
+          if (k == 1) values.readDiscreteNumeric(at, disc->get(i));
+          if (k == 2) values.readContinuous(at, cont->get(i));
+        }
+      values.takeFrom(kind, from, cont, disc, cat);
+      EXPECT_EQ(asked, 4) << what;
+      for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(values.categorical[i].present, taken.categorical[i].present) << what;
+        EXPECT_EQ(values.categorical[i].index, taken.categorical[i].index) << what;
+        EXPECT_EQ(values.discreteNumeric[i].present, taken.discreteNumeric[i].present) << what;
+        EXPECT_EQ(values.discreteNumeric[i].index, taken.discreteNumeric[i].index) << what;
+        EXPECT_EQ(values.continuous[i].present, taken.continuous[i].present) << what;
+        EXPECT_EQ(values.continuous[i].value, taken.continuous[i].value) << what;
+      }
+    }
+  EXPECT_EQ(taken.discreteNumeric[0].index, 2);
+  EXPECT_EQ(taken.discreteNumeric[1].index, -1);  // outside the fixed range
+  EXPECT_EQ(taken.continuous[1].present, 0);
+}
+
 // Segments of one histogram layout share the integrals of a record's value;
 // each record's values are its own.
 TEST(KROSRecordValues, SharedIntegralsGiveTheSameDoubles) {

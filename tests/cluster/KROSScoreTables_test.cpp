@@ -369,6 +369,73 @@ TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
   }
 }
 
+// Scoring the model's current record reads the fields in the pass over the
+// segments: the record read is the one take() gives, and the scores are the
+// segments' own, also for records whose pass gives up at a value without a
+// row (a discrete numeric value the model does not know) and leaves them to
+// the fields one by one.
+TEST(KROSScoreTables, RecordReadInThePassIsTheRecordTaken) {
+  for (const char* name : {"households.xml", "mixed.xml", "twofields.xml"}) {
+    short rc = 0;
+    KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+    const std::string text = readFile(std::string(KRO_TEST_DATA_DIR "/cluster/") + name);
+    KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<unsigned int>(text.size()), name};
+    KRODClusteringResult* result = nullptr;
+    ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0) << name;
+    std::unique_ptr<KRODClusteringResult> owned(result);
+    KROSRecordValues taken;
+    for (bool wide : {true, false}) {
+      KROSScoreTables::useWideLoops(wide);
+      for (int r = 0; r < 120; ++r) {
+        const std::string what = std::string(name) + (wide ? " wide" : " narrow") + " record " +
+                                 std::to_string(r);
+        for (long i = 0; i < model.activeCatFields->numberOfElements(); ++i) {
+          KROCategoricalField* f = model.activeCatFields->get(i);
+          const long values = f->valueTable != nullptr ? f->valueTable->numberOfKeys() : 0;
+          f->setValue(r % 7 == 3 ? "unknown" : r % 11 == 5 || values == 0 ? nullptr
+                                                : f->valueTable->original((r + i) % values));
+        }
+        for (KROArray<KRONumericField*>* fields : {model.activeDiscNumFields, model.activeContFields})
+          for (long i = 0; fields != nullptr && i < fields->numberOfElements(); ++i) {
+            KRONumericField* f = fields->get(i);
+            const bool disc = fields == model.activeDiscNumFields;
+            f->value = disc ? (r % 5 == 1 ? 99.5 : 1.0 + (r + i) % 6) : (r * 7 + i * 3) % 60 - 5.0 + 0.37;
+            f->valid = r % 13 == 2 ? 0 : 1;
+          }
+        ASSERT_TRUE(model.scoreTables.scoreRecord(model, model.currentRecord)) << what;
+        taken.take(model.activeContFields, model.activeDiscNumFields, model.activeCatFields);
+        const KROSRecordValues& read = model.currentRecord;
+        ASSERT_EQ(read.categorical.size(), taken.categorical.size()) << what;
+        ASSERT_EQ(read.discreteNumeric.size(), taken.discreteNumeric.size()) << what;
+        ASSERT_EQ(read.continuous.size(), taken.continuous.size()) << what;
+        for (std::size_t i = 0; i < read.categorical.size(); ++i) {
+          EXPECT_EQ(read.categorical[i].present, taken.categorical[i].present) << what;
+          EXPECT_EQ(read.categorical[i].index, taken.categorical[i].index) << what;
+        }
+        for (std::size_t i = 0; i < read.discreteNumeric.size(); ++i) {
+          EXPECT_EQ(read.discreteNumeric[i].present, taken.discreteNumeric[i].present) << what;
+          EXPECT_EQ(read.discreteNumeric[i].index, taken.discreteNumeric[i].index) << what;
+        }
+        for (std::size_t c = 0; c < read.continuous.size(); ++c) {
+          EXPECT_EQ(read.continuous[c].present, taken.continuous[c].present) << what;
+          EXPECT_TRUE(sameBits(read.continuous[c].value, taken.continuous[c].value)) << what;
+        }
+        for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+          double a = 0.0, b = 0.0;
+          int valid = 0;
+          model.segments->get(k)->scoreFor(taken, a, b, valid);
+          const std::size_t s = static_cast<std::size_t>(k);
+          ASSERT_EQ(model.scoreTables.valid()[s], valid) << what << " segment " << k;
+          ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what << " segment " << k;
+          ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what << " segment " << k;
+        }
+      }
+    }
+    KROSScoreTables::useWideLoops(true);
+  }
+}
+
 TEST(KROSScoreTables, TablesFollowTheSegments) {
   Model t;
   t.m.model.outlierTreatment = static_cast<KRO_OutlierTreatment>(2);
