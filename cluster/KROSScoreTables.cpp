@@ -10,6 +10,9 @@
 #include <immintrin.h>
 #define KRO_WIDE_LOOPS 1
 #endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "cluster/KROSContinuousNumericDistribution.h"
 #include "cluster/KROSDiscreteNonNumericDistribution.h"
@@ -541,10 +544,31 @@ inline bool KROSScoreTables::current(const KROSSegmentationModel& m) const {
                     differs(o.valueMappingFlags, m.valueMappingFlags) |
                     (o.threshold ^ bitsOf(m.similarityThreshold));
   if (d != 0 || !madeOnce) return false;
-  // The same segments in the same places (the count is the one made for).
+  // The same segments in the same places (the count is the one made for),
+  // compared four at a time where the processor has two-word lanes.
   KROSSegment* const* now = m.segments != nullptr ? m.segments->array() : nullptr;
+  KROSSegment* const* was = segmentList.data();
   const std::size_t n = segmentList.size();
-  for (std::size_t s = 0; s < n; ++s) d |= differs(now[s], segmentList[s]);
+  std::size_t s = 0;
+#ifdef __SSE2__
+  auto lane = [](KROSSegment* const* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  __m128i apart = _mm_setzero_si128();
+  for (; s + 4 <= n; s += 4) {
+    apart = _mm_or_si128(apart, _mm_xor_si128(lane(now + s), lane(was + s)));
+    apart = _mm_or_si128(apart, _mm_xor_si128(lane(now + s + 2), lane(was + s + 2)));
+  }
+  if (s + 2 <= n) {
+    apart = _mm_or_si128(apart, _mm_xor_si128(lane(now + s), lane(was + s)));
+    s += 2;
+  }
+  if (s < n) d |= differs(now[s], was[s]);
+  apart = _mm_or_si128(apart, _mm_unpackhi_epi64(apart, apart));
+  d |= static_cast<unsigned long>(_mm_cvtsi128_si64(apart));
+#else
+  for (; s < n; ++s) d |= differs(now[s], was[s]);
+#endif
   return d == 0;
 }
 
