@@ -1062,7 +1062,6 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   const double** const rows = pendingRows.data();
   double* const weights = pendingWeights.data();
   std::size_t rowCount = 0;
-  bool unit = true;  // every field weight of the record 1.0
   const std::size_t nCat = catFields.size();
   const std::size_t nDisc = discFields.size();
   const std::size_t nCont = contFields.size();
@@ -1106,7 +1105,6 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       rows[rowCount] = row;
       const double w = fieldWeights[i];
       weights[rowCount] = w;
-      unit = unit & (w == 1.0);
       ++rowCount;
     }
     return true;
@@ -1117,14 +1115,32 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       Read && m.activeDiscNumFields != nullptr ? m.activeDiscNumFields->array() : nullptr;
   KRONumericField* const* const contIn =
       Read && m.activeContFields != nullptr ? m.activeContFields->array() : nullptr;
+  const double* const catWeights = weightsOf(weighting ? m.catFieldWeights : nullptr, nCat, 0);
+  const double* const discWeights =
+      weightsOf(weighting ? m.discNumFieldWeights : nullptr, nDisc, 1);
+  const double* const contWeights = weightsOf(weighting ? m.contFieldWeights : nullptr, nCont, 2);
+  // Whether every field weight is 1.0, those of fields without a value as
+  // well (the pass with the products gives the same doubles).
+  auto allOne = [this](const double* w, std::size_t count)
+                    __attribute__((target("avx2"), always_inline)) {
+    if (w == ones.data()) return true;
+    const __m256d one = _mm256_set1_pd(1.0);
+    __m256d same = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+      same = _mm256_and_pd(same, _mm256_cmp_pd(_mm256_loadu_pd(w + i), one, _CMP_EQ_OQ));
+    bool all = _mm256_movemask_pd(same) == 0xF;
+    for (; i < count; ++i) all = all && w[i] == 1.0;
+    return all;
+  };
+  const bool unit = allOne(catWeights, nCat) && allOne(discWeights, nDisc) &&
+                    allOne(contWeights, nCont);
   if (!addDiscrete(std::true_type(), catIn, nCat, record.categorical.data(), catFields.data(),
-                   weightsOf(weighting ? m.catFieldWeights : nullptr, nCat, 0)))
+                   catWeights))
     return false;
   if (!addDiscrete(std::false_type(), discIn, nDisc, record.discreteNumeric.data(),
-                   discFields.data(),
-                   weightsOf(weighting ? m.discNumFieldWeights : nullptr, nDisc, 1)))
+                   discFields.data(), discWeights))
     return false;
-  const double* const contWeights = weightsOf(weighting ? m.contFieldWeights : nullptr, nCont, 2);
   // The integral tables read in place when the array has one for every
   // field (what get() gives then), else through get().
   const KROArray<double*>* const tables = m.integralTables;
@@ -1178,7 +1194,6 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
     f.plan.first = first;
     f.plan.end = end;
     f.plan.w = contWeights[c];
-    unit = unit & (f.plan.w == 1.0);
     fields[fieldCount] = &f.plan;
     ++fieldCount;
   }
