@@ -383,6 +383,8 @@ class KROSSegmentationModel {
   // The same into a record the caller keeps; the record is written only
   // after the ranking, so an exception leaves it as it was. Returns 0.
   short scoreCurrentRecordInto(KROModelAssignedCluster& record);
+  // processOneRecord of a model not in training, after created = 0.
+  short scoreLoadedRecord();
 
   // ---- Fields of the model ----------------------------------------------
   KROArray<KRONumericField*>* activeContFields;  // array owned, fields not

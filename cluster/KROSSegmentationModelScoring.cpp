@@ -15,10 +15,7 @@ const KROSScoreSlot kEmptySlot{0.0, 0.0, -1};
 
 }  // namespace
 
-short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentList*/,
-                                              long pass, int& created) {
-  if (useMode == KRO_USE_TRAINING) return processMiningRecord(pass, created);
-  created = 0;
+inline short KROSSegmentationModel::scoreLoadedRecord() {
   best = kEmptySlot;
   second = kEmptySlot;
   const long n = segments != nullptr ? segments->numberOfElements() : 0;
@@ -63,6 +60,13 @@ short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentL
   return rc;
 }
 
+short KROSSegmentationModel::processOneRecord(KROArray<KROSSegment*>* /*segmentList*/,
+                                              long pass, int& created) {
+  if (useMode == KRO_USE_TRAINING) return processMiningRecord(pass, created);
+  created = 0;
+  return scoreLoadedRecord();
+}
+
 short KROSSegmentationModel::scoreCurrentRecord(KROModelAssignedCluster*& assignment) {
   auto* record = new KROModelAssignedCluster;
   try {
@@ -76,8 +80,11 @@ short KROSSegmentationModel::scoreCurrentRecord(KROModelAssignedCluster*& assign
 }
 
 short KROSSegmentationModel::scoreCurrentRecordInto(KROModelAssignedCluster& record) {
+  // processOneRecord(segments, 1, created), the part for a loaded model
+  // made inline.
   int created = 0;
-  const short rc = processOneRecord(segments, 1, created);
+  const short rc =
+      useMode == KRO_USE_TRAINING ? processMiningRecord(1, created) : scoreLoadedRecord();
   // Nothing below throws: the record is written whole or not at all.
   record.clusterId = -1;
   record.clusterIdValid = 0;
