@@ -476,8 +476,11 @@ struct Ranking {
   long top = -1;
   long next = -1;
   void add(double x, long k) {
-    if (!(std::fabs(x) < HUGE_VAL)) return;  // NaN as well
+    // An a that is not finite takes no place: NaN fails both tests, and
+    // below the best no infinity passes the second (nextA is at least
+    // -HUGE_VAL), so only a place taken as best asks.
     if (x >= topA) {
+      if (!(std::fabs(x) < HUGE_VAL)) return;
       nextA = topA;
       next = top;
       topA = x;
@@ -1246,7 +1249,9 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
 }
 
 bool KROSScoreTables::scoreRecord(KROSSegmentationModel& m, KROSRecordValues& record) {
-  const bool serving = prepare(m);
+  // prepare(), without the call.
+  if (__builtin_expect(!current(m), 0)) remake(m);
+  const bool serving = serves;
 #ifdef KRO_WIDE_LOOPS
   if (serving && planned && gWideLoops) {
     // The pass reads the whole record, also where it leaves the scoring to
