@@ -104,35 +104,19 @@ class KROSRecordValues {
     // The integrals of the record before are not this record's.
     for (KROSIntegralMemo& memo : integrals) memo.nextRecord();
   }
+  // The three reads over the record's room as it is after start() (the
+  // vectors' places taken once, not at every field); valid until the next
+  // start() or take().
+  class Reader;
+  Reader reader();
   Index readCategorical(std::size_t i, const KROCategoricalField* field) {
-    const Index v = field != nullptr ? textIndex(texts[i], *field) : Index{0, -2};
-    categorical[i] = v;
-    return v;
+    return reader().readCategorical(i, field);
   }
   Index readDiscreteNumeric(std::size_t i, const KRONumericField* field) {
-    Index v;
-    if (field == nullptr || !field->validity())
-      v = Index{0, -2};
-    else if (field->valueTable == nullptr)
-      v = Index{1, -2};  // as getIndexValue(long&)
-    else
-      v = Index{1, numberIndex(numbers[i], *field, realValue(*field, exactly(*field)))};
-    discreteNumeric[i] = v;
-    return v;
+    return reader().readDiscreteNumeric(i, field);
   }
   Real readContinuous(std::size_t i, const KRONumericField* field) {
-    Real v;
-    if (field == nullptr) {
-      v = Real{0, 0.0};
-    } else if (exactly(*field)) {
-      v = Real{field->validity(), realValue(*field, true)};
-    } else {
-      double x = 0.0;
-      const int present = field->getRealValue(x) == 1 ? 1 : 0;
-      v = Real{present, x};
-    }
-    continuous[i] = v;
-    return v;
+    return reader().readContinuous(i, field);
   }
 
   std::vector<Index> categorical;
@@ -218,7 +202,60 @@ class KROSRecordValues {
   long fitted[3] = {-1, -1, -1};     // the counts of the last fit
   std::vector<NumberCache> numbers;  // one per discrete numeric field
   std::vector<TextCache> texts;      // one per categorical field
+
+ public:
+  class Reader {
+   public:
+    Index readCategorical(std::size_t i, const KROCategoricalField* field) const {
+      const Index v = field != nullptr ? textIndex(texts[i], *field) : Index{0, -2};
+      categorical[i] = v;
+      return v;
+    }
+    Index readDiscreteNumeric(std::size_t i, const KRONumericField* field) const {
+      Index v;
+      if (field == nullptr || !field->validity())
+        v = Index{0, -2};
+      else if (field->valueTable == nullptr)
+        v = Index{1, -2};  // as getIndexValue(long&)
+      else
+        v = Index{1, numberIndex(numbers[i], *field, realValue(*field, exactly(*field)))};
+      discreteNumeric[i] = v;
+      return v;
+    }
+    Real readContinuous(std::size_t i, const KRONumericField* field) const {
+      Real v;
+      if (field == nullptr) {
+        v = Real{0, 0.0};
+      } else if (exactly(*field)) {
+        v = Real{field->validity(), realValue(*field, true)};
+      } else {
+        double x = 0.0;
+        const int present = field->getRealValue(x) == 1 ? 1 : 0;
+        v = Real{present, x};
+      }
+      continuous[i] = v;
+      return v;
+    }
+
+   private:
+    friend class KROSRecordValues;
+    TextCache* texts;
+    NumberCache* numbers;
+    Index* categorical;
+    Index* discreteNumeric;
+    Real* continuous;
+  };
 };
+
+inline KROSRecordValues::Reader KROSRecordValues::reader() {
+  Reader r;
+  r.texts = texts.data();
+  r.numbers = numbers.data();
+  r.categorical = categorical.data();
+  r.discreteNumeric = discreteNumeric.data();
+  r.continuous = continuous.data();
+  return r;
+}
 
 // ---- The readers' inline parts ----------------------------------------------
 

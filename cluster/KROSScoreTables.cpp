@@ -1068,8 +1068,11 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   const std::size_t nCat = catFields.size();
   const std::size_t nDisc = discFields.size();
   const std::size_t nCont = contFields.size();
-  if constexpr (Read)
+  KROSRecordValues::Reader reader{};
+  if constexpr (Read) {
     into->start(static_cast<long>(nCat), static_cast<long>(nDisc), static_cast<long>(nCont));
+    reader = into->reader();
+  }
   // Where a value is not covered, the rest of the record is read before
   // the pass gives up.
   auto readRest = [&](int kind, std::size_t from) {
@@ -1088,9 +1091,9 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       if constexpr (!Read)
         v = values[i];
       else if constexpr (decltype(categorical)::value)
-        v = into->readCategorical(i, in[i]);
+        v = reader.readCategorical(i, in[i]);
       else
-        v = into->readDiscreteNumeric(i, in[i]);
+        v = reader.readDiscreteNumeric(i, in[i]);
       if (!v.present) continue;
       DiscreteField& f = fields[i];
       // A negative index is past every row as well.
@@ -1156,7 +1159,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   for (std::size_t c = 0; c < nCont; ++c) {
     KROSRecordValues::Real v;
     if constexpr (Read)
-      v = into->readContinuous(c, contIn[c]);
+      v = reader.readContinuous(c, contIn[c]);
     else
       v = record.continuous[c];
     if (!v.present) continue;
