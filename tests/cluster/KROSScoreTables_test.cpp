@@ -260,24 +260,31 @@ TEST(KROSScoreTables, RankingTakesPlacesInTurn) {
       {{-1.0, nan, -2.0, inf}, 0, 2},
       {{-1e308, -inf, -1e308}, 2, 0},
   };
-  for (const Case& c : cases) {
-    long best = 7, second = 7;
-    KROSScoreTables::rank(c.a.data(), static_cast<long>(c.a.size()), best, second);
-    EXPECT_EQ(best, c.best);
-    EXPECT_EQ(second, c.second);
+  // With the four lanes (ranked without jumps up to 64 segments) and
+  // without.
+  for (bool wide : {true, false}) {
+    KROSScoreTables::useWideLoops(wide);
+    for (const Case& c : cases) {
+      long best = 7, second = 7;
+      KROSScoreTables::rank(c.a.data(), static_cast<long>(c.a.size()), best, second);
+      EXPECT_EQ(best, c.best) << wide;
+      EXPECT_EQ(second, c.second) << wide;
+    }
+    // Many ties and values that are not finite, against the steps above,
+    // on either side of 64 segments.
+    std::mt19937 draw(5);
+    const double values[] = {-2.0, -0.0, 0.0, 1.0, 1.0, 3.0, nan, inf, -inf, -1e308, 1e308};
+    for (int r = 0; r < 4000; ++r) {
+      std::vector<double> a(1 + draw() % (r % 2 == 0 ? 40 : 70));
+      for (double& x : a) x = values[draw() % (r % 3 == 0 ? 11 : 9)];
+      long best = 0, second = 0, expectBest = 0, expectSecond = 0;
+      KROSScoreTables::rank(a.data(), static_cast<long>(a.size()), best, second);
+      rankInTurn(a, expectBest, expectSecond);
+      ASSERT_EQ(best, expectBest) << r << " " << wide;
+      ASSERT_EQ(second, expectSecond) << r << " " << wide;
+    }
   }
-  // Many ties and values that are not finite, against the steps above.
-  std::mt19937 draw(5);
-  const double values[] = {-2.0, -0.0, 0.0, 1.0, 1.0, 3.0, nan, inf, -inf};
-  for (int r = 0; r < 2000; ++r) {
-    std::vector<double> a(1 + draw() % 40);
-    for (double& x : a) x = values[draw() % 9];
-    long best = 0, second = 0, expectBest = 0, expectSecond = 0;
-    KROSScoreTables::rank(a.data(), static_cast<long>(a.size()), best, second);
-    rankInTurn(a, expectBest, expectSecond);
-    ASSERT_EQ(best, expectBest) << r;
-    ASSERT_EQ(second, expectSecond) << r;
-  }
+  KROSScoreTables::useWideLoops(true);
 }
 
 // A document of one continuous field of regular buckets of width 10 (and
