@@ -493,23 +493,19 @@ struct Ranking {
 };
 
 #ifdef KRO_WIDE_LOOPS
-// The largest of four lanes.
-__attribute__((target("avx2"), always_inline)) inline double largest(__m256d v) {
-  __m128d x = _mm_max_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
-  x = _mm_max_sd(x, _mm_unpackhi_pd(x, x));
-  return _mm_cvtsd_f64(x);
-}
-
 // Ranking's two places for n <= 64 segments, worked out without a jump on
 // the scores: which segment takes which place cannot be foreseen, and the
 // scores come last in a record's work, so a mispredicted jump on them is
-// the most costly kind. a is read in blocks of four up to n rounded up to
-// a multiple of 4. The places follow from the largest finite a, M:
+// the most costly kind (and so is a long chain of steps after them). a is
+// read in blocks of four up to n rounded up to a multiple of 4. With M the
+// largest finite a and S the largest of the others (M again when two hold
+// it):
 //   best: the last segment B whose a is M;
-//   second: the last of those before B whose a is the largest before B, P
-//   (the best that B hands down), unless a segment after B has more than
-//   P: then the first after B whose a is the largest after B, Q (after B a
-//   segment takes the second place only with more than the second's a).
+//   second: the last before B whose a is S, else the first after B whose a
+//   is S. (B hands down the best before it, the last of the largest before
+//   B; after B a segment takes the second place only with more than the
+//   second's a, so the first of the largest after B takes it when that is
+//   more than everything before B.)
 __attribute__((target("avx2"), always_inline)) inline void rankWide(const double* a,
                                                                       std::size_t n, long& top,
                                                                       long& next) {
@@ -518,66 +514,51 @@ __attribute__((target("avx2"), always_inline)) inline void rankWide(const double
   const __m256d below = _mm256_set1_pd(-HUGE_VAL);
   const __m256d four = _mm256_set1_pd(4.0);
   const __m256d count = _mm256_set1_pd(static_cast<double>(n));
-  const __m256d first = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
   const std::size_t end = (n + 3) / 4 * 4;
-  // Whether a lane holds a finite a of one of the n segments.
-  auto finiteOf = [&](__m256d x, __m256d lane) __attribute__((target("avx2"), always_inline)) {
-    return _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(signBit, x), infinity, _CMP_LT_OQ),
-                         _mm256_cmp_pd(lane, count, _CMP_LT_OQ));
-  };
-  auto bitsOf = [](__m256d mask, std::size_t s) __attribute__((target("avx2"), always_inline)) {
-    return static_cast<unsigned long long>(_mm256_movemask_pd(mask)) << s;
-  };
-  // The finite segments and M.
+  // The two largest finite a of each lane, counted with their repeats.
   unsigned long long finite = 0;
-  __m256d most = below;
-  __m256d lane = first;
+  __m256d first = below, second = below;
+  __m256d lane = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
   for (std::size_t s = 0; s < end; s += 4, lane = _mm256_add_pd(lane, four)) {
     const __m256d x = _mm256_loadu_pd(a + s);
-    const __m256d f = finiteOf(x, lane);
-    finite |= bitsOf(f, s);
-    most = _mm256_max_pd(most, _mm256_blendv_pd(below, x, f));
+    const __m256d f =
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(signBit, x), infinity, _CMP_LT_OQ),
+                      _mm256_cmp_pd(lane, count, _CMP_LT_OQ));
+    finite |= static_cast<unsigned long long>(_mm256_movemask_pd(f)) << s;
+    const __m256d y = _mm256_blendv_pd(below, x, f);
+    second = _mm256_max_pd(second, _mm256_min_pd(first, y));
+    first = _mm256_max_pd(first, y);
   }
   if (finite == 0) {
     top = next = -1;
     return;
   }
-  const __m256d m = _mm256_set1_pd(largest(most));
-  unsigned long long holders = 0;
-  for (std::size_t s = 0; s < end; s += 4)
-    holders |= bitsOf(_mm256_cmp_pd(_mm256_loadu_pd(a + s), m, _CMP_EQ_OQ), s);
-  holders &= finite;
-  const unsigned b = 63u - static_cast<unsigned>(__builtin_clzll(holders));
-  const unsigned long long before = finite & ((1ULL << b) - 1ULL);
-  const unsigned long long after = finite & ~((2ULL << b) - 1ULL);  // 0 for b = 63
-  // P and Q (-HUGE_VAL where no segment is before or after B).
-  const __m256d place = _mm256_set1_pd(static_cast<double>(b));
-  __m256d low = below, high = below;
-  lane = first;
-  for (std::size_t s = 0; s < end; s += 4, lane = _mm256_add_pd(lane, four)) {
-    const __m256d x = _mm256_loadu_pd(a + s);
-    const __m256d f = finiteOf(x, lane);
-    const __m256d lower = _mm256_and_pd(f, _mm256_cmp_pd(lane, place, _CMP_LT_OQ));
-    const __m256d upper = _mm256_and_pd(f, _mm256_cmp_pd(lane, place, _CMP_GT_OQ));
-    low = _mm256_max_pd(low, _mm256_blendv_pd(below, x, lower));
-    high = _mm256_max_pd(high, _mm256_blendv_pd(below, x, upper));
-  }
-  const double p = largest(low);
-  const double q = largest(high);
-  const __m256d vp = _mm256_set1_pd(p);
-  const __m256d vq = _mm256_set1_pd(q);
-  unsigned long long atP = 0, atQ = 0;
+  // Then of all lanes: each of two halves, then the two of a pair.
+  auto merge = [](__m128d& m1, __m128d& m2, __m128d o1, __m128d o2)
+                   __attribute__((target("avx2"), always_inline)) {
+    m2 = _mm_max_pd(_mm_min_pd(m1, o1), _mm_max_pd(m2, o2));
+    m1 = _mm_max_pd(m1, o1);
+  };
+  __m128d m1 = _mm256_castpd256_pd128(first), m2 = _mm256_castpd256_pd128(second);
+  merge(m1, m2, _mm256_extractf128_pd(first, 1), _mm256_extractf128_pd(second, 1));
+  merge(m1, m2, _mm_unpackhi_pd(m1, m1), _mm_unpackhi_pd(m2, m2));
+  const __m256d vm = _mm256_broadcastsd_pd(m1);
+  const __m256d vs = _mm256_broadcastsd_pd(m2);
+  unsigned long long atM = 0, atS = 0;
   for (std::size_t s = 0; s < end; s += 4) {
     const __m256d x = _mm256_loadu_pd(a + s);
-    atP |= bitsOf(_mm256_cmp_pd(x, vp, _CMP_EQ_OQ), s);
-    atQ |= bitsOf(_mm256_cmp_pd(x, vq, _CMP_EQ_OQ), s);
+    atM |= static_cast<unsigned long long>(_mm256_movemask_pd(_mm256_cmp_pd(x, vm, _CMP_EQ_OQ))) << s;
+    atS |= static_cast<unsigned long long>(_mm256_movemask_pd(_mm256_cmp_pd(x, vs, _CMP_EQ_OQ))) << s;
   }
-  atP &= before;
-  atQ &= after;
-  const long earlier = atP != 0 ? 63L - __builtin_clzll(atP) : -1L;
-  const long later = atQ != 0 ? static_cast<long>(__builtin_ctzll(atQ)) : -1L;
+  atM &= finite;
+  atS &= finite;
+  const unsigned b = 63u - static_cast<unsigned>(__builtin_clzll(atM));
+  const unsigned long long before = atS & ((1ULL << b) - 1ULL);
+  const unsigned long long after = atS & ~((2ULL << b) - 1ULL);  // 0 for b = 63
+  const long earlier = before != 0 ? 63L - __builtin_clzll(before) : -1L;
+  const long later = after != 0 ? static_cast<long>(__builtin_ctzll(after)) : -1L;
   top = static_cast<long>(b);
-  next = earlier != -1 && (later == -1 || p >= q) ? earlier : later;
+  next = earlier != -1 ? earlier : later;
 }
 
 // rankWide for callers built without the four lanes.
