@@ -28,6 +28,46 @@ namespace {
 
 bool sameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
+// Loads a model document (its text) for application; the result read is
+// kept in owned. false when the document does not load.
+bool loadDocument(const std::string& text, const char* name, KROSSegmentationModel& model,
+                  std::unique_ptr<KRODClusteringResult>& owned) {
+  KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<unsigned int>(text.size()), name};
+  KRODClusteringResult* result = nullptr;
+  const short rc = model.loadModelXML(doc, nullptr, result, 0);
+  owned.reset(result);
+  return rc >= 0;
+}
+
+// Sets record r on a document model's fields: categorical values of the
+// model, unknown and missing; discrete numeric values of the model (and
+// with unknown, one it does not know every fifth record); continuous
+// values inside and outside the limits; every field sometimes missing.
+void setDocumentRecord(KROSSegmentationModel& model, int r, bool unknown) {
+  for (long i = 0; i < model.activeCatFields->numberOfElements(); ++i) {
+    KROCategoricalField* f = model.activeCatFields->get(i);
+    const long values = f->valueTable != nullptr ? f->valueTable->numberOfKeys() : 0;
+    f->setValue(r % 7 == 3 ? "unknown" : r % 11 == 5 || values == 0 ? nullptr
+                                          : f->valueTable->original((r + i) % values));
+  }
+  for (KROArray<KRONumericField*>* fields : {model.activeDiscNumFields, model.activeContFields})
+    for (long i = 0; fields != nullptr && i < fields->numberOfElements(); ++i) {
+      KRONumericField* f = fields->get(i);
+      const bool disc = fields == model.activeDiscNumFields;
+      f->value = disc ? (unknown && r % 5 == 1 ? 99.5 : 1.0 + (r + i) % 6)
+                      : (r * 7 + i * 3) % 60 - 5.0 + 0.37;
+      f->valid = r % 13 == 2 ? 0 : 1;
+    }
+}
+
+// The same for a document of tests/data/cluster.
+bool loadDocument(const char* name, KROSSegmentationModel& model,
+                  std::unique_ptr<KRODClusteringResult>& owned) {
+  return loadDocument(readFile(std::string(KRO_TEST_DATA_DIR "/cluster/") + name), name, model,
+                      owned);
+}
+
 struct Model {
   KROTestClusterModel m;
   KROCategoricalField& colour = m.categorical("colour");
@@ -171,12 +211,8 @@ TEST(KROSScoreTables, DocumentModelsScoreAsTheSegments) {
   for (const char* name : {"households.xml", "mixed.xml", "twofields.xml"}) {
     short rc = 0;
     KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
-    const std::string text = readFile(std::string(KRO_TEST_DATA_DIR "/cluster/") + name);
-    KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
-                    static_cast<unsigned int>(text.size()), name};
-    KRODClusteringResult* result = nullptr;
-    ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0) << name;
-    std::unique_ptr<KRODClusteringResult> owned(result);
+    std::unique_ptr<KRODClusteringResult> owned;
+    ASSERT_TRUE(loadDocument(name, model, owned)) << name;
     // As loaded, then with field weights other than 1.0.
     auto weigh = [](KROArray<double>*& weights, const auto* fields, double first) {
       const long n = fields != nullptr ? fields->numberOfElements() : 0;
@@ -194,18 +230,7 @@ TEST(KROSScoreTables, DocumentModelsScoreAsTheSegments) {
       }
       KROSScoreTables::useWideLoops(wide);
       for (int r = 0; r < 200; ++r) {
-        for (long i = 0; i < model.activeCatFields->numberOfElements(); ++i) {
-          KROCategoricalField* f = model.activeCatFields->get(i);
-          const long values = f->valueTable != nullptr ? f->valueTable->numberOfKeys() : 0;
-          f->setValue(r % 7 == 3 ? "unknown" : r % 11 == 5 || values == 0 ? nullptr
-                                                : f->valueTable->original((r + i) % values));
-        }
-        for (KROArray<KRONumericField*>* fields : {model.activeDiscNumFields, model.activeContFields})
-          for (long i = 0; fields != nullptr && i < fields->numberOfElements(); ++i) {
-            KRONumericField* f = fields->get(i);
-            f->value = fields == model.activeDiscNumFields ? 1.0 + (r + i) % 6 : (r * 7 + i * 3) % 60 - 5.0 + 0.37;
-            f->valid = r % 13 == 2 ? 0 : 1;
-          }
+        setDocumentRecord(model, r, false);
         model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
                                  model.activeCatFields);
         ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << name;
@@ -344,14 +369,11 @@ TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
   for (int buckets : {20, 70}) {
     for (double scale : {0.5, 3.0, 40.0}) {
       for (const char* outliers : {"asIs", "asExtremeValues", "asMissingValues"}) {
-        const std::string text = bucketDocument(buckets, scale, outliers);
-        KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
-                        static_cast<unsigned int>(text.size()), "buckets.xml"};
         short rc = 0;
         KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
-        KRODClusteringResult* result = nullptr;
-        ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0);
-        std::unique_ptr<KRODClusteringResult> owned(result);
+        std::unique_ptr<KRODClusteringResult> owned;
+        ASSERT_TRUE(loadDocument(bucketDocument(buckets, scale, outliers), "buckets.xml", model,
+                                 owned));
         KRONumericField* x = model.activeContFields->get(0);
         const std::string what = std::to_string(buckets) + " buckets, scale " +
                                  std::to_string(scale) + ", " + outliers;
@@ -385,31 +407,15 @@ TEST(KROSScoreTables, RecordReadInThePassIsTheRecordTaken) {
   for (const char* name : {"households.xml", "mixed.xml", "twofields.xml"}) {
     short rc = 0;
     KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
-    const std::string text = readFile(std::string(KRO_TEST_DATA_DIR "/cluster/") + name);
-    KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
-                    static_cast<unsigned int>(text.size()), name};
-    KRODClusteringResult* result = nullptr;
-    ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0) << name;
-    std::unique_ptr<KRODClusteringResult> owned(result);
+    std::unique_ptr<KRODClusteringResult> owned;
+    ASSERT_TRUE(loadDocument(name, model, owned)) << name;
     KROSRecordValues taken;
     for (bool wide : {true, false}) {
       KROSScoreTables::useWideLoops(wide);
       for (int r = 0; r < 120; ++r) {
         const std::string what = std::string(name) + (wide ? " wide" : " narrow") + " record " +
                                  std::to_string(r);
-        for (long i = 0; i < model.activeCatFields->numberOfElements(); ++i) {
-          KROCategoricalField* f = model.activeCatFields->get(i);
-          const long values = f->valueTable != nullptr ? f->valueTable->numberOfKeys() : 0;
-          f->setValue(r % 7 == 3 ? "unknown" : r % 11 == 5 || values == 0 ? nullptr
-                                                : f->valueTable->original((r + i) % values));
-        }
-        for (KROArray<KRONumericField*>* fields : {model.activeDiscNumFields, model.activeContFields})
-          for (long i = 0; fields != nullptr && i < fields->numberOfElements(); ++i) {
-            KRONumericField* f = fields->get(i);
-            const bool disc = fields == model.activeDiscNumFields;
-            f->value = disc ? (r % 5 == 1 ? 99.5 : 1.0 + (r + i) % 6) : (r * 7 + i * 3) % 60 - 5.0 + 0.37;
-            f->valid = r % 13 == 2 ? 0 : 1;
-          }
+        setDocumentRecord(model, r, true);
         ASSERT_TRUE(model.scoreTables.scoreRecord(model, model.currentRecord)) << what;
         taken.take(model.activeContFields, model.activeDiscNumFields, model.activeCatFields);
         const KROSRecordValues& read = model.currentRecord;
