@@ -217,10 +217,6 @@ __attribute__((target("avx2"), always_inline)) inline bool integrateWide(const K
   unsigned long long nonZero = 0;
   auto keep = [&](std::size_t k, __m256d i) __attribute__((target("avx2"), always_inline)) {
     _mm256_storeu_pd(integral + k, i);
-    if (k < 60)
-      nonZero |= static_cast<unsigned long long>(
-                     _mm256_movemask_pd(_mm256_cmp_pd(i, zero, _CMP_NEQ_OQ)))
-                 << k;
     if (Mode == KROS_INFO_WEIGHTS) {
       const __m256d pk = _mm256_mul_pd(i, _mm256_loadu_pd(w1 + k));
       const __m256d qk = _mm256_mul_pd(i, _mm256_loadu_pd(w2 + k));
@@ -235,22 +231,89 @@ __attribute__((target("avx2"), always_inline)) inline bool integrateWide(const K
           finite, _mm256_cmp_pd(_mm256_andnot_pd(signBit, i), infinity, _CMP_LT_OQ));
     }
   };
-  // The intervals start .. stop - 1 are worked out; the others have an
-  // integral of 0.0.
+  const double factor = table != nullptr ? table[kroGaussZFactor] : 0.0;
+  const bool rising = table != nullptr && f.ascending && factor > 0.0 && factor < HUGE_VAL &&
+                      std::fabs(x) < HUGE_VAL;
+  if (rising) {
+    // z = factor (point - x) rises with the point and is never NaN (the
+    // points are ordered, so none is NaN; x is finite, the factor positive
+    // and finite). The window is the points low .. high - 1 with
+    // -3.5 <= z <= 3.5: the points before it have the entry 0.0, those
+    // from high on the whole-line entry, so only the intervals that touch
+    // the window (or span it when it is empty), max(low, 1) - 1 ..
+    // min(high, n) - 1, can have an integral other than 0.0; the others
+    // have exactly 0.0 (0.0 - 0.0, whole - whole, or NaN taken as 0.0).
+    // low and high are counts of points, found from z alone, before any
+    // entry is looked up.
+    const std::size_t m = n + 1;
+    std::size_t low = 0, high = 0;
+    const __m256d vx = _mm256_set1_pd(x);
+    const __m256d vf = _mm256_set1_pd(factor);
+    if (m <= 16) {
+      // Four points at a time; the padding repeats the last point, so it
+      // is counted only when the last point is, and min() takes it off.
+      const __m256d below = _mm256_set1_pd(-3.5);
+      const __m256d above = _mm256_set1_pd(3.5);
+      unsigned lowBits = 0, highBits = 0;
+      for (std::size_t j = 0; j < m; j += 4) {
+        const __m256d z = _mm256_mul_pd(vf, _mm256_sub_pd(_mm256_loadu_pd(points + j), vx));
+        lowBits |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(z, below, _CMP_LT_OQ)))
+                   << j;
+        highBits |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(z, above, _CMP_LE_OQ)))
+                    << j;
+      }
+      low = std::min<std::size_t>(static_cast<std::size_t>(__builtin_popcount(lowBits)), m);
+      high = std::min<std::size_t>(static_cast<std::size_t>(__builtin_popcount(highBits)), m);
+    } else {
+      // The same counts by halving, the same number of steps whatever x.
+      auto count = [&](auto before) {
+        const double* base = points;
+        std::size_t len = m;
+        while (len > 1) {
+          const std::size_t half = len / 2;
+          base = before(factor * (base[half] - x)) ? base + half : base;
+          len -= half;
+        }
+        return static_cast<std::size_t>(base - points) + (before(factor * (*base - x)) ? 1 : 0);
+      };
+      low = count([](double z) { return z < -3.5; });
+      high = count([](double z) { return z <= 3.5; });
+    }
+    const std::size_t begin = std::max<std::size_t>(low, 1) - 1;
+    const std::size_t stop = std::min(high, n);
+    // Four intervals at a time from the entries of their five points: the
+    // four low points' entries are the previous step's, the last high one
+    // the first of the next four. From high on every entry is the whole
+    // line's, the padding's too when the last point is past the window (it
+    // repeats the last point), so no entry is looked up there.
+    const WideEntries entries(x, table);
+    const __m256d whole = _mm256_set1_pd(table[kroGaussWholeLine]);
+    std::size_t k = begin;
+    if (k < stop) {
+      __m256d lower = entries.at(table, points + k);
+      for (; k < stop; k += 4) {
+        const __m256d next =
+            k + 4 < high || high == m ? entries.at(table, points + k + 4) : whole;
+        const __m256d upper =
+            _mm256_permute4x64_pd(_mm256_blend_pd(lower, next, 0x1), _MM_SHUFFLE(0, 3, 2, 1));
+        const __m256d d = _mm256_sub_pd(upper, lower);
+        keep(k, _mm256_and_pd(d, _mm256_cmp_pd(d, d, _CMP_ORD_Q)));
+        lower = next;
+      }
+    }
+    if (_mm256_movemask_pd(finite) != 0xF) {
+      // The distributions are asked then, with every interval's integral.
+      std::fill(integral, integral + std::min(begin, n), 0.0);
+      if (k < n) std::fill(integral + k, integral + n, 0.0);
+      return false;
+    }
+    first = begin;
+    end = stop;
+    return true;
+  }
+  // Otherwise every interval is worked out.
   std::size_t start = 0, stop = n;
   if (table != nullptr) {
-    // With the points in ascending order, a positive z factor and a finite
-    // x, z = factor (point - x) rises with the point: every point below one
-    // more than 3.5 units under x has the entry 0.0, every point above one
-    // more than 3.5 units over x the whole-line entry, so the intervals
-    // between two such points have an integral of 0.0 (whole - whole, or
-    // NaN taken as 0.0). Those at either end are passed over, four at a
-    // time.
-    const double factor = table[kroGaussZFactor];
-    const bool rising = f.ascending && factor > 0.0 && factor < HUGE_VAL && std::fabs(x) < HUGE_VAL;
-    auto z = [&](std::size_t j) { return factor * (points[j] - x); };
-    if (rising)
-      while (start + 4 < n && z(start + 4) < -3.5) start += 4;
     // Four intervals at a time from the entries of their five points: the
     // four low points' entries are the previous step's, the last high one
     // the first of the next four.
@@ -269,9 +332,12 @@ __attribute__((target("avx2"), always_inline)) inline bool integrateWide(const K
         i = _mm256_and_pd(i, _mm256_castsi256_pd(_mm256_cmpgt_epi64(room, lane)));
       }
       keep(k, i);
+      if (k < 60)
+        nonZero |= static_cast<unsigned long long>(
+                       _mm256_movemask_pd(_mm256_cmp_pd(i, zero, _CMP_NEQ_OQ)))
+                   << k;
       low = next;
       k += 4;
-      if (rising && k < n && z(k) > 3.5) break;
     }
     stop = std::min(k, n);
   } else {
