@@ -19,6 +19,7 @@
 #include "cluster/KROSRecordValues.h"
 #include "cluster/KROSScoreTables.h"
 #include "cluster/KROSWeightingBaseClass.h"
+#include "cluster/kroGaussSimilarity.h"
 #include "libdatacore/foundation/KROHashTable.h"
 #include "libdatacore/results/KRODClusteringResult.h"
 #include "tests/support/KROTestClusterModel.h"
@@ -391,6 +392,55 @@ TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
             ASSERT_EQ(model.scoreTables.valid()[s], valid) << what << " value " << v;
             ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what << " value " << v;
             ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what << " value " << v;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Values that put a limit exactly 3.5 standard units away (z = -3.5 and
+// 3.5 still read the table; just beyond, an entry is 0.0 or the whole
+// line's), or a hair nearer or farther, on a z factor that makes those
+// distances exact, and values halfway between two limits: the values'
+// integrals, and with them every segment's a and b, are the segments' own.
+// A factor of 1.0 leaves the halfway values without a limit within 3.5
+// units; 40 buckets have their window found by halving.
+TEST(KROSScoreTables, LimitsOnTheEdgeOfTheSimilarity) {
+  for (int buckets : {10, 40}) {
+    const std::string text = bucketDocument(buckets, 3.0, "asExtremeValues");
+    KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<unsigned int>(text.size()), "buckets.xml"};
+    short rc = 0;
+    KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+    KRODClusteringResult* result = nullptr;
+    ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0);
+    std::unique_ptr<KRODClusteringResult> owned(result);
+    KRONumericField* x = model.activeContFields->get(0);
+    double* const table = model.integralTables->get(0);
+    for (double factor : {0.25, 1.0, 0.03125}) {
+      table[kroGaussZFactor] = factor;
+      const double reach = 3.5 / factor;
+      for (int limit = 0; limit <= buckets * 10; limit += 10) {
+        for (double v : {limit - reach, limit + reach, limit + 0.0, limit + 5.0}) {
+          for (double value : {std::nextafter(v, -HUGE_VAL), v, std::nextafter(v, HUGE_VAL)}) {
+            x->value = value;
+            x->valid = 1;
+            model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                                     model.activeCatFields);
+            ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord));
+            for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+              double a = 0.0, b = 0.0;
+              int valid = 0;
+              model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
+              const std::size_t s = static_cast<std::size_t>(k);
+              const std::string what = std::to_string(buckets) + " buckets, factor " +
+                                       std::to_string(factor) + ", value " +
+                                       std::to_string(value);
+              ASSERT_EQ(model.scoreTables.valid()[s], valid) << what;
+              ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what;
+              ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what;
+            }
           }
         }
       }
