@@ -408,14 +408,11 @@ TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
 // units; 40 buckets have their window found by halving.
 TEST(KROSScoreTables, LimitsOnTheEdgeOfTheSimilarity) {
   for (int buckets : {10, 40}) {
-    const std::string text = bucketDocument(buckets, 3.0, "asExtremeValues");
-    KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
-                    static_cast<unsigned int>(text.size()), "buckets.xml"};
     short rc = 0;
     KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
-    KRODClusteringResult* result = nullptr;
-    ASSERT_GE(model.loadModelXML(doc, nullptr, result, 0), 0);
-    std::unique_ptr<KRODClusteringResult> owned(result);
+    std::unique_ptr<KRODClusteringResult> owned;
+    ASSERT_TRUE(loadDocument(bucketDocument(buckets, 3.0, "asExtremeValues"), "buckets.xml",
+                             model, owned));
     KRONumericField* x = model.activeContFields->get(0);
     double* const table = model.integralTables->get(0);
     for (double factor : {0.25, 1.0, 0.03125}) {
