@@ -1008,6 +1008,12 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
     delete sparseBuckets;
     sparseBuckets = nullptr;
   };
+  // A negative count: nothing is kept, 2051.
+  auto refuse = [&](long f) {
+    drop();
+    reportRestoreFailure(fieldName);
+    return KROMsg::getInstance()->iexception(-2, 0, 2051, fmtL(f).c_str());
+  };
   drop();
   cachedSumOfFrequencies = -1;
   if (frequencies == nullptr) return 0;
@@ -1039,11 +1045,7 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
     long endF = 0, endV = 0, endS = 0;
     for (long i = 0; i <= last; ++i) {
       const long f = frequencies->get(i);
-      if (f < 0) {
-        drop();
-        reportRestoreFailure(fieldName);
-        return KROMsg::getInstance()->iexception(-2, 0, 2051, fmtL(f).c_str());
-      }
+      if (f < 0) return refuse(f);
       sum = saturatingAdd(sum, f);
       if (f == 0) continue;
       freq[i] = f;
@@ -1063,11 +1065,7 @@ short KROContinuousStatistics::set2(const char* fieldName, const KROArray<long>*
   }
   for (long i = 0; sparseBuckets != nullptr && i <= last; ++i) {
     const long f = frequencies->get(i);
-    if (f < 0) {
-      drop();
-      reportRestoreFailure(fieldName);
-      return KROMsg::getInstance()->iexception(-2, 0, 2051, fmtL(f).c_str());
-    }
+    if (f < 0) return refuse(f);
     sum = saturatingAdd(sum, f);
     if (f == 0) continue;
     const long internal = i + bucketOffset - 1;

@@ -62,6 +62,25 @@ void setDocumentRecord(KROSSegmentationModel& model, int r, bool unknown) {
     }
 }
 
+// Whether the tables' last scores are, bit for bit, what each segment
+// gives itself for the record.
+::testing::AssertionResult scoresAsTheSegments(KROSSegmentationModel& model,
+                                               const KROSRecordValues& record) {
+  for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+    double a = 0.0, b = 0.0;
+    int valid = 0;
+    model.segments->get(k)->scoreFor(record, a, b, valid);
+    const std::size_t s = static_cast<std::size_t>(k);
+    if (model.scoreTables.valid()[s] != valid || !sameBits(model.scoreTables.a()[s], a) ||
+        !sameBits(model.scoreTables.b()[s], b))
+      return ::testing::AssertionFailure()
+             << "segment " << k << ": valid " << model.scoreTables.valid()[s] << " a "
+             << model.scoreTables.a()[s] << " b " << model.scoreTables.b()[s] << ", itself "
+             << valid << " " << a << " " << b;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The same for a document of tests/data/cluster.
 bool loadDocument(const char* name, KROSSegmentationModel& model,
                   std::unique_ptr<KRODClusteringResult>& owned) {
@@ -160,15 +179,7 @@ struct Model {
       model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
                                model.activeCatFields);
       ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << what;
-      for (long k = 0; k < model.segments->numberOfElements(); ++k) {
-        double a = 0.0, b = 0.0;
-        int valid = 0;
-        model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
-        const std::size_t s = static_cast<std::size_t>(k);
-        ASSERT_EQ(model.scoreTables.valid()[s], valid) << what << " record " << r << " segment " << k;
-        ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what << " record " << r << " segment " << k;
-        ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what << " record " << r << " segment " << k;
-      }
+      ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord)) << what << " record " << r;
     }
   }
 };
@@ -235,15 +246,8 @@ TEST(KROSScoreTables, DocumentModelsScoreAsTheSegments) {
         model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
                                  model.activeCatFields);
         ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << name;
-        for (long k = 0; k < model.segments->numberOfElements(); ++k) {
-          double a = 0.0, b = 0.0;
-          int valid = 0;
-          model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
-          const std::size_t s = static_cast<std::size_t>(k);
-          ASSERT_EQ(model.scoreTables.valid()[s], valid) << name << " record " << r;
-          ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << name << " record " << r << " " << wide;
-          ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << name << " record " << r << " " << wide;
-        }
+        ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord))
+            << name << " record " << r << " " << wide;
       }
     }
     KROSScoreTables::useWideLoops(true);
@@ -384,15 +388,7 @@ TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
           model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
                                    model.activeCatFields);
           ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << what;
-          for (long k = 0; k < model.segments->numberOfElements(); ++k) {
-            double a = 0.0, b = 0.0;
-            int valid = 0;
-            model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
-            const std::size_t s = static_cast<std::size_t>(k);
-            ASSERT_EQ(model.scoreTables.valid()[s], valid) << what << " value " << v;
-            ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what << " value " << v;
-            ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what << " value " << v;
-          }
+          ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord)) << what << " value " << v;
         }
       }
     }
@@ -426,18 +422,8 @@ TEST(KROSScoreTables, LimitsOnTheEdgeOfTheSimilarity) {
             model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
                                      model.activeCatFields);
             ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord));
-            for (long k = 0; k < model.segments->numberOfElements(); ++k) {
-              double a = 0.0, b = 0.0;
-              int valid = 0;
-              model.segments->get(k)->scoreFor(model.currentRecord, a, b, valid);
-              const std::size_t s = static_cast<std::size_t>(k);
-              const std::string what = std::to_string(buckets) + " buckets, factor " +
-                                       std::to_string(factor) + ", value " +
-                                       std::to_string(value);
-              ASSERT_EQ(model.scoreTables.valid()[s], valid) << what;
-              ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what;
-              ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what;
-            }
+            ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord))
+                << buckets << " buckets, factor " << factor << ", value " << value;
           }
         }
       }
@@ -481,15 +467,7 @@ TEST(KROSScoreTables, RecordReadInThePassIsTheRecordTaken) {
           EXPECT_EQ(read.continuous[c].present, taken.continuous[c].present) << what;
           EXPECT_TRUE(sameBits(read.continuous[c].value, taken.continuous[c].value)) << what;
         }
-        for (long k = 0; k < model.segments->numberOfElements(); ++k) {
-          double a = 0.0, b = 0.0;
-          int valid = 0;
-          model.segments->get(k)->scoreFor(taken, a, b, valid);
-          const std::size_t s = static_cast<std::size_t>(k);
-          ASSERT_EQ(model.scoreTables.valid()[s], valid) << what << " segment " << k;
-          ASSERT_TRUE(sameBits(model.scoreTables.a()[s], a)) << what << " segment " << k;
-          ASSERT_TRUE(sameBits(model.scoreTables.b()[s], b)) << what << " segment " << k;
-        }
+        ASSERT_TRUE(scoresAsTheSegments(model, taken)) << what;
       }
     }
     KROSScoreTables::useWideLoops(true);
