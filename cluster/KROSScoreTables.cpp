@@ -76,6 +76,10 @@ const bool kHaveWideLoops = [] {
 }();
 bool gWideLoops = kHaveWideLoops;
 
+// The key of a free entry of a continuous field's memo (the bits of a NaN);
+// a value of exactly these bits is scored without the memo.
+constexpr unsigned long long kMemoFree = 0x7FF8DEADBEEF0001ULL;
+
 __attribute__((target("avx2"))) void addRowsWide(std::size_t count, const double* const* rows,
                                                  const double* weights, std::size_t stride,
                                                  double* a, double* b) {
@@ -417,6 +421,23 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
   const __m256d vt = _mm256_set1_pd(t);
   for (std::size_t c = 0; c < fieldCount; ++c) {
     const KROSPlannedField& f = *fields[c];
+    if (f.cached != nullptr) {
+      // What the field adds, from its memo.
+      const __m256d vw = _mm256_set1_pd(f.w);
+      for (int v = 0; v < V; ++v) {
+        const std::size_t at = s + 4 * static_cast<std::size_t>(v);
+        const __m256d sim = _mm256_loadu_pd(f.cached + at);
+        const __m256d inner = _mm256_loadu_pd(f.cached + stride + at);
+        if (Unit) {
+          vb[v] = _mm256_add_pd(vb[v], sim);
+          va[v] = _mm256_add_pd(va[v], inner);
+        } else {
+          vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
+          va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
+        }
+      }
+      continue;
+    }
     __m256d sum[V], acc[V];
     for (int v = 0; v < V; ++v) sum[v] = acc[v] = zero;
     const double* column = f.density + f.first * stride + s;
@@ -465,6 +486,10 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
         dis = _mm256_andnot_pd(over, dis);
         // b += w sim; a += w (sim - t (sim + dis)).
         const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
+        if (f.fill != nullptr) {
+          _mm256_storeu_pd(f.fill + at, sim);
+          _mm256_storeu_pd(f.fill + stride + at, inner);
+        }
         if (Unit) {
           vb[v] = _mm256_add_pd(vb[v], sim);
           va[v] = _mm256_add_pd(va[v], inner);
@@ -891,7 +916,29 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       f.plan = KROSPlannedField{f.columnDensity.data(), f.integralOf.data(), f.columnW1.data(),
                                 f.wideP.data(),         f.wideQ.data(),      f.columnLimit.data(),
                                 f.columnOutliers.data(), 0, 0, f.columnMode,
-                                treatment == KRO_OUTLIER_AS_MISSING, 1.0};
+                                treatment == KRO_OUTLIER_AS_MISSING, 1.0, nullptr, nullptr};
+      // The memo: 1,024 to 4,096 entries, in at most 1 MiB a field and
+      // 8 MiB for all of them; none where fewer would fit (a memo that
+      // holds only a few of the values in use costs more than it saves).
+      f.memoKeys.clear();
+      f.memoRecent.clear();
+      f.memoValues.clear();
+      f.memoMask = 0;
+      f.memoTable = nullptr;
+      f.memoCredit = 0;
+      {
+        const std::size_t budget = std::min<std::size_t>(
+            std::size_t{1} << 20, (std::size_t{8} << 20) / static_cast<std::size_t>(nCont));
+        const std::size_t entryBytes = sizeof(unsigned long long) + 2 * stride * sizeof(double);
+        std::size_t entries = 4096;
+        while (entries > 1024 && entries * entryBytes > budget) entries /= 2;
+        if (entries * entryBytes <= budget) {
+          f.memoKeys.assign(entries, kMemoFree);
+          f.memoRecent.assign(entries / 2, 0);
+          f.memoValues.assign(entries * 2 * stride, 0.0);
+          f.memoMask = entries - 1;
+        }
+      }
     }
 #endif
   }
@@ -907,6 +954,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
   planned = true;
   for (const ContinuousField& f : contFields) planned = planned && f.wideIntegrate != nullptr;
   plannedFields.assign(static_cast<std::size_t>(nCont), nullptr);
+  memoPending.assign(static_cast<std::size_t>(nCont), nullptr);
   pendingRows.assign(static_cast<std::size_t>(nCat + nDisc), nullptr);
   pendingWeights.assign(static_cast<std::size_t>(nCat + nDisc), 0.0);
   ones.assign(static_cast<std::size_t>(std::max(nCat, std::max(nDisc, nCont))), 1.0);
@@ -1308,6 +1356,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   const KROSPlannedField** const fields = plannedFields.data();
   ContinuousField* const contField = contFields.data();
   std::size_t fieldCount = 0;
+  std::size_t pendingCount = 0;
   for (std::size_t c = 0; c < nCont; ++c) {
     KROSRecordValues::Real v;
     if constexpr (Read)
@@ -1329,6 +1378,52 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
     const double* table = tablesInPlace != nullptr ? tablesInPlace[c]
                           : tables != nullptr     ? tables->get(static_cast<long>(c))
                                                   : nullptr;
+    // The field's memo, keyed by the bits of the value (what the field adds
+    // depends on nothing else of the record).
+    double* fill = nullptr;
+    const unsigned long long bits = bitsOf(x);
+    // A memo that misses more than four times for every hit is left alone,
+    // but for one record in 256 that keeps finding out whether the values
+    // have come to repeat.
+    if (f.memoMask != 0 && bits != kMemoFree &&
+        (f.memoCredit >= 0 || (++f.memoSkipped & 255u) == 0)) {
+      const unsigned long long factor = table != nullptr ? bitsOf(table[kroGaussZFactor]) : 0;
+      const unsigned long long whole = table != nullptr ? bitsOf(table[kroGaussWholeLine]) : 0;
+      if (__builtin_expect(
+              table != f.memoTable || factor != f.memoFactor || whole != f.memoWhole, 0)) {
+        std::fill(f.memoKeys.begin(), f.memoKeys.end(), kMemoFree);
+        f.memoTable = table;
+        f.memoFactor = factor;
+        f.memoWhole = whole;
+      }
+      // Two ways a pair; a value new to the memo takes the way not used last.
+      const std::size_t pair =
+          static_cast<std::size_t>(((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL) >> 40) &
+          f.memoMask & ~std::size_t{1};
+      const unsigned long long* const keys = f.memoKeys.data() + pair;
+      const std::size_t way = keys[0] == bits ? 0 : keys[1] == bits ? 1 : 2;
+      if (way != 2) {
+        f.memoCredit = std::min(f.memoCredit + 4, 1024);
+        const std::size_t entry = pair + way;
+        f.memoRecent[pair >> 1] = static_cast<unsigned char>(way);
+        f.plan.cached = f.memoValues.data() + entry * 2 * stride;
+        f.plan.fill = nullptr;
+        f.plan.w = contWeights[c];
+        fields[fieldCount] = &f.plan;
+        ++fieldCount;
+        continue;
+      }
+      f.memoCredit = std::max(f.memoCredit - 1, -64);
+      const std::size_t entry = pair + (f.memoRecent[pair >> 1] ^ 1u);
+      double* const values = f.memoValues.data() + entry * 2 * stride;
+      f.pendingEntry = entry;
+      f.pendingKey = bits;
+      memoPending[pendingCount] = &f;
+      ++pendingCount;
+      fill = values;
+    }
+    f.plan.cached = nullptr;
+    f.plan.fill = fill;
     std::size_t first = 0, end = 0;
     bool integrated = false;
     switch (f.columnMode) {
@@ -1361,6 +1456,12 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   else
     planPass<false>(stride, rows, weights, rowCount, fields, fieldCount, threshold, sumA.data(),
                     sumB.data());
+  // The sums of the values the memos missed are in their entries now.
+  for (std::size_t i = 0; i < pendingCount; ++i) {
+    ContinuousField& f = *memoPending[i];
+    f.memoKeys[f.pendingEntry] = f.pendingKey;
+    f.memoRecent[f.pendingEntry >> 1] = static_cast<unsigned char>(f.pendingEntry & 1u);
+  }
   const std::size_t segs = segmentList.size();
   everyValid = rowCount + fieldCount != 0;
   validPending = true;

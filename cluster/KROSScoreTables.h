@@ -28,7 +28,9 @@
 // the settings the slots depend on makes them anew before the next record.
 // Making them allocates; scoring a record afterwards does not. Memory is
 // proportional to the model: per discrete field segments x values pairs,
-// per continuous field the visited slots of all segments.
+// per continuous field the visited slots of all segments, and for the
+// values it has seen a memo of what it adds to every segment (at most
+// 1 MiB a field, 8 MiB in all).
 //
 // The tables borrow nothing between records: they hold copies of numbers
 // and the addresses they were made for, compared, not read through, except
@@ -76,6 +78,11 @@ struct KROSPlannedField {
   int mode;
   bool lessOutliers;
   double w;  // the field weight
+  // The field's sim and sim - t (sim + dis) of every segment (stride of
+  // each) for the record's value, when the field's memo holds them; else
+  // null, and fill, when not null, is where the pass puts them for the memo.
+  const double* cached;
+  double* fill;
 };
 
 class KROSScoreTables {
@@ -211,6 +218,25 @@ class KROSScoreTables {
     std::vector<double> wideP;
     std::vector<double> wideQ;
     KROSPlannedField plan{};  // the record's intervals and weight set when scored
+    // What the field adds to every segment (sim, then sim - t (sim + dis),
+    // stride of each) for values seen before, keyed by the bits of the value
+    // after the outlier treatment: memoMask + 1 entries in pairs (two ways
+    // for a key), none when memoMask is 0. They hold for the integral table
+    // they were made with (memoTable) and its factor and whole-line entry
+    // (the bits); the table's entries of the standard normal distribution
+    // are taken to stay as the model made them. Anything else they depend
+    // on is in the tables' settings and remakes them.
+    std::vector<unsigned long long> memoKeys;
+    std::vector<unsigned char> memoRecent;  // per pair of entries, the way used last
+    std::vector<double> memoValues;
+    std::size_t memoMask = 0;
+    const double* memoTable = nullptr;
+    unsigned long long memoFactor = 0;
+    unsigned long long memoWhole = 0;
+    int memoCredit = 0;  // 4 a hit, -1 a miss: below 0 the memo is mostly passed by
+    unsigned memoSkipped = 0;
+    unsigned long long pendingKey = 0;  // the record's value where it missed, until the pass ends
+    std::size_t pendingEntry = 0;
   };
 
   Settings settingsOf(const KROSSegmentationModel& model) const;
@@ -290,6 +316,7 @@ class KROSScoreTables {
   bool asked = false;  // anyValid holds the segments that scored a field asked
   bool planned = false;  // every continuous field has the four-lane columns
   std::vector<const KROSPlannedField*> plannedFields;
+  std::vector<ContinuousField*> memoPending;  // fields whose memo takes the record's sums
 };
 
 #endif  // KRO_CLUSTER_KROSSCORETABLES_H

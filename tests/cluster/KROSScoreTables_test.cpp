@@ -431,6 +431,55 @@ TEST(KROSScoreTables, LimitsOnTheEdgeOfTheSimilarity) {
   }
 }
 
+// What a continuous field adds is kept per value seen: values seen again,
+// values seen again after thousands of others have pushed them out (and
+// kept the memo aside for a while), the neighbouring doubles of a value,
+// both zeros, and values after the field's integral table was replaced
+// give the segments' own doubles.
+TEST(KROSScoreTables, ValuesSeenAgainScoreAsTheSegments) {
+  for (int buckets : {10, 40}) {
+    short rc = 0;
+    KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+    std::unique_ptr<KRODClusteringResult> owned;
+    ASSERT_TRUE(loadDocument(bucketDocument(buckets, 3.0, "asExtremeValues"), "buckets.xml",
+                             model, owned));
+    KRONumericField* x = model.activeContFields->get(0);
+    auto expectSegments = [&](double value, const std::string& what) {
+      x->value = value;
+      x->valid = 1;
+      model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                               model.activeCatFields);
+      ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << what;
+      ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord))
+          << buckets << " buckets, " << what << " " << value;
+    };
+    std::vector<double> values;
+    for (int i = 0; i < 9000; ++i) values.push_back(-20.0 + i * 0.0517);
+    for (double v : {37.0, 0.0}) {
+      values.push_back(std::nextafter(v, -HUGE_VAL));
+      values.push_back(v);
+      values.push_back(std::nextafter(v, HUGE_VAL));
+    }
+    values.push_back(-0.0);
+    auto inTurns = [&](int rounds) {
+      for (int round = 0; round < rounds; ++round)
+        for (double v : {37.0, -0.0, 0.0, 12.5, 37.0}) expectSegments(v, "in turns");
+    };
+    inTurns(3);
+    for (double v : values) expectSegments(v, "first");
+    for (auto v = values.rbegin(); v != values.rend(); ++v) expectSegments(*v, "again");
+    inTurns(300);
+    // Another table for the field, then the model's own again.
+    double* const own = model.integralTables->get(0);
+    std::vector<double> other(own, own + kroGaussFieldTableSize);
+    other[kroGaussZFactor] *= 2.0;
+    model.integralTables->replaceAtPosition(0, other.data());
+    for (double v : {37.0, 12.5, 0.0}) expectSegments(v, "other table");
+    model.integralTables->replaceAtPosition(0, own);
+    for (double v : {37.0, 12.5, 0.0}) expectSegments(v, "own table");
+  }
+}
+
 // Scoring the model's current record reads the fields in the pass over the
 // segments: the record read is the one take() gives, and the scores are the
 // segments' own, also for records whose pass gives up at a value without a
