@@ -79,6 +79,9 @@ bool gWideLoops = kHaveWideLoops;
 // The key of a free entry of a continuous field's memo (the bits of a NaN);
 // a value of exactly these bits is scored without the memo.
 constexpr unsigned long long kMemoFree = 0x7FF8DEADBEEF0001ULL;
+// A memo's credit to start with and at most: 4 a hit, -1 a miss, so that a
+// new memo takes this many misses while it fills before it is passed by.
+constexpr int kMemoCredit = 4096;
 
 __attribute__((target("avx2"))) void addRowsWide(std::size_t count, const double* const* rows,
                                                  const double* weights, std::size_t stride,
@@ -925,7 +928,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       f.memoValues.clear();
       f.memoMask = 0;
       f.memoTable = nullptr;
-      f.memoCredit = 0;
+      f.memoCredit = kMemoCredit;
       {
         const std::size_t budget = std::min<std::size_t>(
             std::size_t{1} << 20, (std::size_t{8} << 20) / static_cast<std::size_t>(nCont));
@@ -1403,7 +1406,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       const unsigned long long* const keys = f.memoKeys.data() + pair;
       const std::size_t way = keys[0] == bits ? 0 : keys[1] == bits ? 1 : 2;
       if (way != 2) {
-        f.memoCredit = std::min(f.memoCredit + 4, 1024);
+        f.memoCredit = std::min(f.memoCredit + 4, kMemoCredit);
         const std::size_t entry = pair + way;
         f.memoRecent[pair >> 1] = static_cast<unsigned char>(way);
         f.plan.cached = f.memoValues.data() + entry * 2 * stride;
