@@ -5,7 +5,8 @@
 //    fields (the same shares). Reports fetches per second, and beside them
 //    what setRecordValues alone costs on the same rows with the handle's own
 //    record reader (ns per row) and the ratio of the two, both measured in
-//    turns over the same rows.
+//    turns over the same rows. distinct:1 runs the small model on rows
+//    whose continuous values are never seen twice.
 //  - BM_Open: kroDemogrClusterApply_openL and close of a generated document
 //    of about 5 MB, against `xmllint --noout` on the same document (the
 //    ratio of the two times).
@@ -155,7 +156,10 @@ std::string modelDocument(const Shape& s) {
 }
 
 // Rows of the shape written with the row builders, each near one cluster.
-std::vector<std::string> rows(const Shape& s, int n) {
+// A continuous value is one of 200 steps of 0.05 in its cluster's bucket;
+// distinct: every row's continuous values are its own (a millionth of the
+// row's number more), so that no value is seen twice.
+std::vector<std::string> rows(const Shape& s, int n, bool distinct) {
   Draw draw{41};
   std::vector<std::string> out;
   for (int r = 0; r < n; ++r) {
@@ -168,7 +172,8 @@ std::vector<std::string> rows(const Shape& s, int n) {
     for (int i = 0; i < s.discrete; ++i)
       row = kroRecordData(row, name('d', i).c_str(), static_cast<double>((c + draw.next(3)) % kValues));
     for (int i = 0; i < s.continuous; ++i)
-      row = kroRecordData(row, name('r', i).c_str(), (c % kBuckets) * 10 + draw.next(200) * 0.05);
+      row = kroRecordData(row, name('r', i).c_str(),
+                          (c % kBuckets) * 10 + draw.next(200) * 0.05 + (distinct ? r * 1e-6 : 0.0));
     out.emplace_back(row);
     kroRecordDataFree(row);
   }
@@ -187,7 +192,8 @@ void BM_Fetch(benchmark::State& state) {
   const Shape shape{clusters, fields * 4 / 10, fields * 3 / 10,
                     fields - fields * 4 / 10 - fields * 3 / 10};
   const std::string text = modelDocument(shape);
-  const std::vector<std::string> records = rows(shape, 1024);
+  const bool distinct = state.range(2) != 0;
+  const std::vector<std::string> records = rows(shape, distinct ? 65536 : 1024, distinct);
   const KRODMemData doc{reinterpret_cast<const unsigned char*>(text.data()),
                         static_cast<unsigned int>(text.size()), "bench.xml"};
   KROClusterApplyHandle* handle = nullptr;
@@ -242,7 +248,11 @@ void BM_Fetch(benchmark::State& state) {
   state.counters["fetch_ns"] = fetchNs;
   state.counters["fetch/setRecordValues"] = median(ratio);
 }
-BENCHMARK(BM_Fetch)->Args({10, 10})->Args({100, 100})->ArgNames({"clusters", "fields"});
+BENCHMARK(BM_Fetch)
+    ->Args({10, 10, 0})
+    ->Args({100, 100, 0})
+    ->Args({10, 10, 1})
+    ->ArgNames({"clusters", "fields", "distinct"});
 
 // The shortest of a few runs of xmllint --noout on the file, in ms; < 0
 // when xmllint does not run.
