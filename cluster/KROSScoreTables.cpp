@@ -924,7 +924,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       // 8 MiB for all of them; none where fewer would fit (a memo that
       // holds only a few of the values in use costs more than it saves).
       f.memoKeys.clear();
-      f.memoRecent.clear();
+      f.memoNext.clear();
       f.memoValues.clear();
       f.memoMask = 0;
       f.memoTable = nullptr;
@@ -937,7 +937,7 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
         while (entries > 1024 && entries * entryBytes > budget) entries /= 2;
         if (entries * entryBytes <= budget) {
           f.memoKeys.assign(entries, kMemoFree);
-          f.memoRecent.assign(entries / 2, 0);
+          f.memoNext.assign(entries / 4, 0);
           f.memoValues.assign(entries * 2 * stride, 0.0);
           f.memoMask = entries - 1;
         }
@@ -1399,16 +1399,20 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
         f.memoFactor = factor;
         f.memoWhole = whole;
       }
-      // Two ways a pair; a value new to the memo takes the way not used last.
-      const std::size_t pair =
+      // Four ways a set, compared at once (which one holds the value cannot
+      // be foreseen, so it is found without a jump); a value new to the
+      // memo takes the set's ways in turn.
+      const std::size_t set =
           static_cast<std::size_t>(((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL) >> 40) &
-          f.memoMask & ~std::size_t{1};
-      const unsigned long long* const keys = f.memoKeys.data() + pair;
-      const std::size_t way = keys[0] == bits ? 0 : keys[1] == bits ? 1 : 2;
-      if (way != 2) {
+          (f.memoMask >> 2);
+      const std::size_t base = set * 4;
+      const __m256i keys =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.memoKeys.data() + base));
+      const unsigned found = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(
+          _mm256_cmpeq_epi64(keys, _mm256_set1_epi64x(static_cast<long long>(bits))))));
+      if (found != 0) {
         f.memoCredit = std::min(f.memoCredit + 4, kMemoCredit);
-        const std::size_t entry = pair + way;
-        f.memoRecent[pair >> 1] = static_cast<unsigned char>(way);
+        const std::size_t entry = base + static_cast<std::size_t>(__builtin_ctz(found));
         f.plan.cached = f.memoValues.data() + entry * 2 * stride;
         f.plan.fill = nullptr;
         f.plan.w = contWeights[c];
@@ -1417,7 +1421,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
         continue;
       }
       f.memoCredit = std::max(f.memoCredit - 1, -64);
-      const std::size_t entry = pair + (f.memoRecent[pair >> 1] ^ 1u);
+      const std::size_t entry = base + f.memoNext[set];
       double* const values = f.memoValues.data() + entry * 2 * stride;
       f.pendingEntry = entry;
       f.pendingKey = bits;
@@ -1463,7 +1467,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   for (std::size_t i = 0; i < pendingCount; ++i) {
     ContinuousField& f = *memoPending[i];
     f.memoKeys[f.pendingEntry] = f.pendingKey;
-    f.memoRecent[f.pendingEntry >> 1] = static_cast<unsigned char>(f.pendingEntry & 1u);
+    f.memoNext[f.pendingEntry >> 2] = static_cast<unsigned char>((f.pendingEntry + 1) & 3u);
   }
   const std::size_t segs = segmentList.size();
   everyValid = rowCount + fieldCount != 0;
