@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cluster/KROSContinuousNumericDistribution.h"
@@ -521,6 +522,43 @@ TEST(KROSScoreTables, RecordReadInThePassIsTheRecordTaken) {
     }
     KROSScoreTables::useWideLoops(true);
   }
+}
+
+// The pass that reads the model's current record finds out itself whether
+// the tables are still the model's: a setting or a segment's place changed
+// between two records is honoured by the next one.
+TEST(KROSScoreTables, RecordScoredAfterAChangeOfTheModel) {
+  short rc = 0;
+  KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+  std::unique_ptr<KRODClusteringResult> owned;
+  ASSERT_TRUE(loadDocument("households.xml", model, owned));
+  ASSERT_GE(model.segments->numberOfElements(), 2);
+  int r = 0;
+  auto scoreSome = [&](const std::string& what) {
+    for (int i = 0; i < 5; ++i, ++r) {
+      setDocumentRecord(model, r, false);
+      ASSERT_TRUE(model.scoreTables.scoreRecord(model, model.currentRecord)) << what;
+      ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord)) << what << " record " << r;
+    }
+  };
+  for (bool wide : {true, false}) {
+    KROSScoreTables::useWideLoops(wide);
+    scoreSome("as loaded");
+    const double threshold = model.similarityThreshold;
+    model.similarityThreshold = 0.3;
+    scoreSome("threshold 0.3");
+    model.similarityThreshold = threshold;
+    scoreSome("threshold again");
+    KROSSegment** const list = model.segments->array();
+    const long last = model.segments->numberOfElements() - 1;
+    std::swap(list[0], list[last]);
+    scoreSome("first and last segment swapped");
+    std::swap(list[0], list[last]);
+    scoreSome("segments in their places");
+    model.outlierTreatment = static_cast<KRO_OutlierTreatment>(2);
+    scoreSome("outliers as extreme values");
+  }
+  KROSScoreTables::useWideLoops(true);
 }
 
 TEST(KROSScoreTables, TablesFollowTheSegments) {
