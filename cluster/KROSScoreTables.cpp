@@ -407,19 +407,23 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
   const __m256d zero = _mm256_setzero_pd();
   __m256d va[V], vb[V];
   for (int v = 0; v < V; ++v) va[v] = vb[v] = zero;
+  // b += w sim and a += w (sim - t (sim + dis)) for block v.
+  auto add = [&](int v, __m256d w, __m256d sim, __m256d inner)
+                 __attribute__((target("avx2"), always_inline)) {
+    if (Unit) {
+      vb[v] = _mm256_add_pd(vb[v], sim);
+      va[v] = _mm256_add_pd(va[v], inner);
+    } else {
+      vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(w, sim));
+      va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(w, inner));
+    }
+  };
   for (std::size_t r = 0; r < rowCount; ++r) {
     const __m256d w = _mm256_broadcast_sd(rowWeights + r);
     const double* sim = rows[r] + s;
     const double* inner = rows[r] + stride + s;
-    for (int v = 0; v < V; ++v) {
-      if (Unit) {
-        vb[v] = _mm256_add_pd(vb[v], _mm256_loadu_pd(sim + 4 * v));
-        va[v] = _mm256_add_pd(va[v], _mm256_loadu_pd(inner + 4 * v));
-      } else {
-        vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(w, _mm256_loadu_pd(sim + 4 * v)));
-        va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(w, _mm256_loadu_pd(inner + 4 * v)));
-      }
-    }
+    for (int v = 0; v < V; ++v)
+      add(v, w, _mm256_loadu_pd(sim + 4 * v), _mm256_loadu_pd(inner + 4 * v));
   }
   const __m256d vt = _mm256_set1_pd(t);
   for (std::size_t c = 0; c < fieldCount; ++c) {
@@ -429,15 +433,7 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
       const __m256d vw = _mm256_set1_pd(f.w);
       for (int v = 0; v < V; ++v) {
         const std::size_t at = s + 4 * static_cast<std::size_t>(v);
-        const __m256d sim = _mm256_loadu_pd(f.cached + at);
-        const __m256d inner = _mm256_loadu_pd(f.cached + stride + at);
-        if (Unit) {
-          vb[v] = _mm256_add_pd(vb[v], sim);
-          va[v] = _mm256_add_pd(va[v], inner);
-        } else {
-          vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
-          va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
-        }
+        add(v, vw, _mm256_loadu_pd(f.cached + at), _mm256_loadu_pd(f.cached + stride + at));
       }
       continue;
     }
@@ -493,13 +489,7 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
           _mm256_storeu_pd(f.fill + at, sim);
           _mm256_storeu_pd(f.fill + stride + at, inner);
         }
-        if (Unit) {
-          vb[v] = _mm256_add_pd(vb[v], sim);
-          va[v] = _mm256_add_pd(va[v], inner);
-        } else {
-          vb[v] = _mm256_add_pd(vb[v], _mm256_mul_pd(vw, sim));
-          va[v] = _mm256_add_pd(va[v], _mm256_mul_pd(vw, inner));
-        }
+        add(v, vw, sim, inner);
       }
     };
     if (f.mode == KROS_INFO_WEIGHTS)

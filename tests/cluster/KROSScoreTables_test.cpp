@@ -368,6 +368,30 @@ std::string bucketDocument(int buckets, double scale, const char* outliers) {
          "</ClusteringModel></PMML>";
 }
 
+// A model of a bucket document for application, its field, and one value
+// of the field scored through the tables.
+struct BucketModel {
+  short rc = 0;
+  KROSSegmentationModel model{rc, KRO_USE_APPLICATION};
+  std::unique_ptr<KRODClusteringResult> owned;
+  KRONumericField* x = nullptr;  // null when the document does not load
+
+  BucketModel(int buckets, double scale, const char* outliers) {
+    if (loadDocument(bucketDocument(buckets, scale, outliers), "buckets.xml", model, owned))
+      x = model.activeContFields->get(0);
+  }
+  // Whether the tables serve the value and give the segments' own scores.
+  ::testing::AssertionResult scores(double value) {
+    x->value = value;
+    x->valid = 1;
+    model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
+                             model.activeCatFields);
+    if (!model.scoreTables.score(model, model.currentRecord))
+      return ::testing::AssertionFailure() << "the tables do not serve the model";
+    return scoresAsTheSegments(model, model.currentRecord);
+  }
+};
+
 // Many buckets and a narrow similarity: most of a value's integrals are 0.0
 // at either end, for every value below, inside and above the buckets, on
 // their limits and between them, with more intervals than one word has bits.
@@ -375,22 +399,14 @@ TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
   for (int buckets : {20, 70}) {
     for (double scale : {0.5, 3.0, 40.0}) {
       for (const char* outliers : {"asIs", "asExtremeValues", "asMissingValues"}) {
-        short rc = 0;
-        KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
-        std::unique_ptr<KRODClusteringResult> owned;
-        ASSERT_TRUE(loadDocument(bucketDocument(buckets, scale, outliers), "buckets.xml", model,
-                                 owned));
-        KRONumericField* x = model.activeContFields->get(0);
+        BucketModel t(buckets, scale, outliers);
+        ASSERT_NE(t.x, nullptr);
         const std::string what = std::to_string(buckets) + " buckets, scale " +
                                  std::to_string(scale) + ", " + outliers;
-        for (double v = -40.0; v <= buckets * 10 + 40.0; v += 2.5) {
-          x->value = v == 0.0 ? -0.0 : v + (static_cast<long>(v) % 7 == 3 ? 0.0625 : 0.0);
-          x->valid = 1;
-          model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
-                                   model.activeCatFields);
-          ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << what;
-          ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord)) << what << " value " << v;
-        }
+        for (double v = -40.0; v <= buckets * 10 + 40.0; v += 2.5)
+          ASSERT_TRUE(
+              t.scores(v == 0.0 ? -0.0 : v + (static_cast<long>(v) % 7 == 3 ? 0.0625 : 0.0)))
+              << what << " value " << v;
       }
     }
   }
@@ -405,27 +421,17 @@ TEST(KROSScoreTables, NarrowSimilarityOverManyBuckets) {
 // units; 40 buckets have their window found by halving.
 TEST(KROSScoreTables, LimitsOnTheEdgeOfTheSimilarity) {
   for (int buckets : {10, 40}) {
-    short rc = 0;
-    KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
-    std::unique_ptr<KRODClusteringResult> owned;
-    ASSERT_TRUE(loadDocument(bucketDocument(buckets, 3.0, "asExtremeValues"), "buckets.xml",
-                             model, owned));
-    KRONumericField* x = model.activeContFields->get(0);
-    double* const table = model.integralTables->get(0);
+    BucketModel t(buckets, 3.0, "asExtremeValues");
+    ASSERT_NE(t.x, nullptr);
+    double* const table = t.model.integralTables->get(0);
     for (double factor : {0.25, 1.0, 0.03125}) {
       table[kroGaussZFactor] = factor;
       const double reach = 3.5 / factor;
       for (int limit = 0; limit <= buckets * 10; limit += 10) {
         for (double v : {limit - reach, limit + reach, limit + 0.0, limit + 5.0}) {
-          for (double value : {std::nextafter(v, -HUGE_VAL), v, std::nextafter(v, HUGE_VAL)}) {
-            x->value = value;
-            x->valid = 1;
-            model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
-                                     model.activeCatFields);
-            ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord));
-            ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord))
+          for (double value : {std::nextafter(v, -HUGE_VAL), v, std::nextafter(v, HUGE_VAL)})
+            ASSERT_TRUE(t.scores(value))
                 << buckets << " buckets, factor " << factor << ", value " << value;
-          }
         }
       }
     }
@@ -439,20 +445,10 @@ TEST(KROSScoreTables, LimitsOnTheEdgeOfTheSimilarity) {
 // give the segments' own doubles.
 TEST(KROSScoreTables, ValuesSeenAgainScoreAsTheSegments) {
   for (int buckets : {10, 40}) {
-    short rc = 0;
-    KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
-    std::unique_ptr<KRODClusteringResult> owned;
-    ASSERT_TRUE(loadDocument(bucketDocument(buckets, 3.0, "asExtremeValues"), "buckets.xml",
-                             model, owned));
-    KRONumericField* x = model.activeContFields->get(0);
+    BucketModel t(buckets, 3.0, "asExtremeValues");
+    ASSERT_NE(t.x, nullptr);
     auto expectSegments = [&](double value, const std::string& what) {
-      x->value = value;
-      x->valid = 1;
-      model.currentRecord.take(model.activeContFields, model.activeDiscNumFields,
-                               model.activeCatFields);
-      ASSERT_TRUE(model.scoreTables.score(model, model.currentRecord)) << what;
-      ASSERT_TRUE(scoresAsTheSegments(model, model.currentRecord))
-          << buckets << " buckets, " << what << " " << value;
+      ASSERT_TRUE(t.scores(value)) << buckets << " buckets, " << what << " " << value;
     };
     std::vector<double> values;
     for (int i = 0; i < 9000; ++i) values.push_back(-20.0 + i * 0.0517);
@@ -471,12 +467,12 @@ TEST(KROSScoreTables, ValuesSeenAgainScoreAsTheSegments) {
     for (auto v = values.rbegin(); v != values.rend(); ++v) expectSegments(*v, "again");
     inTurns(300);
     // Another table for the field, then the model's own again.
-    double* const own = model.integralTables->get(0);
+    double* const own = t.model.integralTables->get(0);
     std::vector<double> other(own, own + kroGaussFieldTableSize);
     other[kroGaussZFactor] *= 2.0;
-    model.integralTables->replaceAtPosition(0, other.data());
+    t.model.integralTables->replaceAtPosition(0, other.data());
     for (double v : {37.0, 12.5, 0.0}) expectSegments(v, "other table");
-    model.integralTables->replaceAtPosition(0, own);
+    t.model.integralTables->replaceAtPosition(0, own);
     for (double v : {37.0, 12.5, 0.0}) expectSegments(v, "own table");
   }
 }
