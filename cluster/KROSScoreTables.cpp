@@ -1412,12 +1412,11 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       }
       f.memoCredit = std::max(f.memoCredit - 1, -64);
       const std::size_t entry = base + f.memoNext[set];
-      double* const values = f.memoValues.data() + entry * 2 * stride;
       f.pendingEntry = entry;
       f.pendingKey = bits;
       memoPending[pendingCount] = &f;
       ++pendingCount;
-      fill = values;
+      fill = f.memoValues.data() + entry * 2 * stride;
     }
     f.plan.cached = nullptr;
     f.plan.fill = fill;
