@@ -48,6 +48,17 @@ std::size_t pointIndex(const std::vector<unsigned long long>& points, double x) 
       std::lower_bound(points.begin(), points.end(), bitsOf(x)) - points.begin());
 }
 
+// Room for n elements of v filled with fill, from a cache line's start on
+// (v holds a line more): a memo's set of keys or entry of sums then spans
+// as few lines as it can.
+template <class T>
+T* lineAligned(std::vector<T>& v, std::size_t n, T fill) {
+  constexpr std::size_t kLine = 64;
+  v.assign(n + kLine / sizeof(T), fill);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(v.data());
+  return v.data() + ((kLine - at % kLine) % kLine) / sizeof(T);
+}
+
 // For each row r (a discrete field's row of the record's value) with its
 // field weight w, in order: b += w sim and a += w (sim - t (sim + dis)) for
 // every segment; stride segments (a multiple of 4) side by side.
@@ -910,25 +921,29 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
                                 f.wideP.data(),         f.wideQ.data(),      f.columnLimit.data(),
                                 f.columnOutliers.data(), 0, 0, f.columnMode,
                                 treatment == KRO_OUTLIER_AS_MISSING, 1.0, nullptr, nullptr};
-      // The memo: 1,024 to 4,096 entries, in at most 1 MiB a field and
+      // The memo: 1,024 to 8,192 entries, in at most 2 MiB a field and
       // 8 MiB for all of them; none where fewer would fit (a memo that
       // holds only a few of the values in use costs more than it saves).
+      // Twice the sets of the values in use leave most of them alone in
+      // their set, in its first way.
       f.memoKeys.clear();
       f.memoNext.clear();
       f.memoValues.clear();
+      f.memoKeyAt = nullptr;
+      f.memoValueAt = nullptr;
       f.memoMask = 0;
       f.memoTable = nullptr;
       f.memoCredit = kMemoCredit;
       {
         const std::size_t budget = std::min<std::size_t>(
-            std::size_t{1} << 20, (std::size_t{8} << 20) / static_cast<std::size_t>(nCont));
+            std::size_t{2} << 20, (std::size_t{8} << 20) / static_cast<std::size_t>(nCont));
         const std::size_t entryBytes = sizeof(unsigned long long) + 2 * stride * sizeof(double);
-        std::size_t entries = 4096;
+        std::size_t entries = 8192;
         while (entries > 1024 && entries * entryBytes > budget) entries /= 2;
         if (entries * entryBytes <= budget) {
-          f.memoKeys.assign(entries, kMemoFree);
+          f.memoKeyAt = lineAligned(f.memoKeys, entries, kMemoFree);
           f.memoNext.assign(entries / 4, 0);
-          f.memoValues.assign(entries * 2 * stride, 0.0);
+          f.memoValueAt = lineAligned(f.memoValues, entries * 2 * stride, 0.0);
           f.memoMask = entries - 1;
         }
       }
@@ -1384,7 +1399,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       const unsigned long long whole = table != nullptr ? bitsOf(table[kroGaussWholeLine]) : 0;
       if (__builtin_expect(
               table != f.memoTable || factor != f.memoFactor || whole != f.memoWhole, 0)) {
-        std::fill(f.memoKeys.begin(), f.memoKeys.end(), kMemoFree);
+        std::fill(f.memoKeyAt, f.memoKeyAt + f.memoMask + 1, kMemoFree);
         f.memoTable = table;
         f.memoFactor = factor;
         f.memoWhole = whole;
@@ -1396,14 +1411,21 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
           static_cast<std::size_t>(((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL) >> 40) &
           (f.memoMask >> 2);
       const std::size_t base = set * 4;
+      // Most values are in the first way of their set (a set's first value
+      // takes it): its sums are sent for while the keys are compared.
+      {
+        const char* first = reinterpret_cast<const char*>(f.memoValueAt + base * 2 * stride);
+        for (std::size_t at = 0; at < 2 * stride * sizeof(double); at += 64)
+          _mm_prefetch(first + at, _MM_HINT_T0);
+      }
       const __m256i keys =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.memoKeys.data() + base));
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.memoKeyAt + base));
       const unsigned found = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(
           _mm256_cmpeq_epi64(keys, _mm256_set1_epi64x(static_cast<long long>(bits))))));
       if (found != 0) {
         f.memoCredit = std::min(f.memoCredit + 4, kMemoCredit);
         const std::size_t entry = base + static_cast<std::size_t>(__builtin_ctz(found));
-        f.plan.cached = f.memoValues.data() + entry * 2 * stride;
+        f.plan.cached = f.memoValueAt + entry * 2 * stride;
         f.plan.fill = nullptr;
         f.plan.w = contWeights[c];
         fields[fieldCount] = &f.plan;
@@ -1416,7 +1438,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       f.pendingKey = bits;
       memoPending[pendingCount] = &f;
       ++pendingCount;
-      fill = f.memoValues.data() + entry * 2 * stride;
+      fill = f.memoValueAt + entry * 2 * stride;
     }
     f.plan.cached = nullptr;
     f.plan.fill = fill;
@@ -1455,7 +1477,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   // The sums of the values the memos missed are in their entries now.
   for (std::size_t i = 0; i < pendingCount; ++i) {
     ContinuousField& f = *memoPending[i];
-    f.memoKeys[f.pendingEntry] = f.pendingKey;
+    f.memoKeyAt[f.pendingEntry] = f.pendingKey;
     f.memoNext[f.pendingEntry >> 2] = static_cast<unsigned char>((f.pendingEntry + 1) & 3u);
   }
   const std::size_t segs = segmentList.size();

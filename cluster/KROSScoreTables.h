@@ -30,7 +30,7 @@
 // proportional to the model: per discrete field segments x values pairs,
 // per continuous field the visited slots of all segments, and for the
 // values it has seen a memo of what it adds to every segment (at most
-// 1 MiB a field, 8 MiB in all).
+// 2 MiB a field, 8 MiB in all).
 //
 // The tables borrow nothing between records: they hold copies of numbers
 // and the addresses they were made for, compared, not read through, except
@@ -230,6 +230,10 @@ class KROSScoreTables {
     std::vector<unsigned long long> memoKeys;
     std::vector<unsigned char> memoNext;  // per set of four entries, the way a new value takes
     std::vector<double> memoValues;
+    // Where the keys and the entries start in memoKeys and memoValues: at a
+    // cache line's start.
+    unsigned long long* memoKeyAt = nullptr;
+    double* memoValueAt = nullptr;
     std::size_t memoMask = 0;
     const double* memoTable = nullptr;
     unsigned long long memoFactor = 0;
