@@ -921,11 +921,9 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
                                 f.wideP.data(),         f.wideQ.data(),      f.columnLimit.data(),
                                 f.columnOutliers.data(), 0, 0, f.columnMode,
                                 treatment == KRO_OUTLIER_AS_MISSING, 1.0, nullptr, nullptr};
-      // The memo: 1,024 to 8,192 entries, in at most 2 MiB a field and
+      // The memo: 1,024 to 4,096 entries, in at most 1 MiB a field and
       // 8 MiB for all of them; none where fewer would fit (a memo that
       // holds only a few of the values in use costs more than it saves).
-      // Twice the sets of the values in use leave most of them alone in
-      // their set, in its first way.
       f.memoKeys.clear();
       f.memoNext.clear();
       f.memoValues.clear();
@@ -936,9 +934,9 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       f.memoCredit = kMemoCredit;
       {
         const std::size_t budget = std::min<std::size_t>(
-            std::size_t{2} << 20, (std::size_t{8} << 20) / static_cast<std::size_t>(nCont));
+            std::size_t{1} << 20, (std::size_t{8} << 20) / static_cast<std::size_t>(nCont));
         const std::size_t entryBytes = sizeof(unsigned long long) + 2 * stride * sizeof(double);
-        std::size_t entries = 8192;
+        std::size_t entries = 4096;
         while (entries > 1024 && entries * entryBytes > budget) entries /= 2;
         if (entries * entryBytes <= budget) {
           f.memoKeyAt = lineAligned(f.memoKeys, entries, kMemoFree);
@@ -1412,7 +1410,8 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
           (f.memoMask >> 2);
       const std::size_t base = set * 4;
       // Most values are in the first way of their set (a set's first value
-      // takes it): its sums are sent for while the keys are compared.
+      // takes it): its sums are sent for while the keys are compared, not
+      // after.
       {
         const char* first = reinterpret_cast<const char*>(f.memoValueAt + base * 2 * stride);
         for (std::size_t at = 0; at < 2 * stride * sizeof(double); at += 64)

@@ -30,7 +30,7 @@
 // proportional to the model: per discrete field segments x values pairs,
 // per continuous field the visited slots of all segments, and for the
 // values it has seen a memo of what it adds to every segment (at most
-// 2 MiB a field, 8 MiB in all).
+// 1 MiB a field, 8 MiB in all).
 //
 // The tables borrow nothing between records: they hold copies of numbers
 // and the addresses they were made for, compared, not read through, except
