@@ -1363,6 +1363,10 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   ContinuousField* const contField = contFields.data();
   std::size_t fieldCount = 0;
   std::size_t pendingCount = 0;
+  // A continuous field's memo entry: sim, then sim - t (sim + dis).
+  auto memoEntry = [this](const ContinuousField& f, std::size_t entry) {
+    return f.memoValueAt + entry * 2 * stride;
+  };
   for (std::size_t c = 0; c < nCont; ++c) {
     KROSRecordValues::Real v;
     if constexpr (Read)
@@ -1413,7 +1417,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       // takes it): its sums are sent for while the keys are compared, not
       // after.
       {
-        const char* first = reinterpret_cast<const char*>(f.memoValueAt + base * 2 * stride);
+        const char* first = reinterpret_cast<const char*>(memoEntry(f, base));
         for (std::size_t at = 0; at < 2 * stride * sizeof(double); at += 64)
           _mm_prefetch(first + at, _MM_HINT_T0);
       }
@@ -1424,7 +1428,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       if (found != 0) {
         f.memoCredit = std::min(f.memoCredit + 4, kMemoCredit);
         const std::size_t entry = base + static_cast<std::size_t>(__builtin_ctz(found));
-        f.plan.cached = f.memoValueAt + entry * 2 * stride;
+        f.plan.cached = memoEntry(f, entry);
         f.plan.fill = nullptr;
         f.plan.w = contWeights[c];
         fields[fieldCount] = &f.plan;
@@ -1437,7 +1441,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       f.pendingKey = bits;
       memoPending[pendingCount] = &f;
       ++pendingCount;
-      fill = f.memoValueAt + entry * 2 * stride;
+      fill = memoEntry(f, entry);
     }
     f.plan.cached = nullptr;
     f.plan.fill = fill;
