@@ -138,9 +138,13 @@ short KROSSegmentationModel::copySegmentsInResult(KRO_ClusterUseMode mode) {
     std::unique_ptr<KROArray<KRODiscreteStatistics*>, void (*)(KROArray<KRODiscreteStatistics*>*)>
         discOwner(disc, releaseWithElements<KRODiscreteStatistics>);
     const std::string name = std::to_string(static_cast<int>(k));
-    // The cluster joins the result's lists, which release it.
-    new KRODCluster(rc, name.c_str(), exportResult, cont, disc, mode);
-    if (rc < 0) return rc;
+    // The cluster joins the result's lists, which release it; one that
+    // could not be made has not joined them.
+    auto* cluster = new KRODCluster(rc, name.c_str(), exportResult, cont, disc, mode);
+    if (rc < 0) {
+      exportResult->releaseFailedCluster(cluster);
+      return rc;
+    }
     kept.push_back(segment);
   }
 

@@ -121,6 +121,8 @@ TEST(kroDemogrClusterConvertV6XML, FailuresGiveTheirMessageAndLeaveTheTarget) {
       {"no cluster for application", visualOnly, out, -2, 3152},
       {"no cluster with members", noMembers, out, -2, 3152},
       {"a field name that is no UTF-8", notUtf8, out, -2, 2218},
+      {"a cluster that cannot be made", KRO_TEST_DATA_DIR "/cluster/toomanyvalues62.res", out, -2,
+       2071},
   };
   for (const Case& c : cases) {
     writeFile(out, "an earlier document\n");
