@@ -442,6 +442,24 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
     if (f.cached != nullptr) {
       // What the field adds, from its memo.
       const __m256d vw = _mm256_set1_pd(f.w);
+      if (f.simOnly) {
+        // finishScore again from the sim it gave, as finish below works it
+        // out without weights: where dis was below 0.0, sim is the limit,
+        // and the limit less itself (less a frequency of 0.0 or more)
+        // leaves dis at 0.0 again.
+        for (int v = 0; v < V; ++v) {
+          const std::size_t at = s + 4 * static_cast<std::size_t>(v);
+          const __m256d limit = _mm256_loadu_pd(f.limit + at);
+          __m256d sim = _mm256_loadu_pd(f.cached + at);
+          __m256d dis = _mm256_sub_pd(limit, sim);
+          if (f.lessOutliers) dis = _mm256_sub_pd(dis, _mm256_loadu_pd(f.outliers + at));
+          const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
+          sim = _mm256_blendv_pd(sim, limit, over);
+          dis = _mm256_andnot_pd(over, dis);
+          add(v, vw, sim, _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis))));
+        }
+        continue;
+      }
       for (int v = 0; v < V; ++v) {
         const std::size_t at = s + 4 * static_cast<std::size_t>(v);
         add(v, vw, _mm256_loadu_pd(f.cached + at), _mm256_loadu_pd(f.cached + stride + at));
@@ -498,7 +516,7 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
         const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
         if (f.fill != nullptr) {
           _mm256_storeu_pd(f.fill + at, sim);
-          _mm256_storeu_pd(f.fill + stride + at, inner);
+          if (!f.simOnly) _mm256_storeu_pd(f.fill + stride + at, inner);
         }
         add(v, vw, sim, inner);
       }
@@ -920,7 +938,8 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       f.plan = KROSPlannedField{f.columnDensity.data(), f.integralOf.data(), f.columnW1.data(),
                                 f.wideP.data(),         f.wideQ.data(),      f.columnLimit.data(),
                                 f.columnOutliers.data(), 0, 0, f.columnMode,
-                                treatment == KRO_OUTLIER_AS_MISSING, 1.0, nullptr, nullptr};
+                                treatment == KRO_OUTLIER_AS_MISSING, 1.0, nullptr, nullptr,
+                                false};
       // The memo: 1,024 to 4,096 entries, in at most 1 MiB a field and
       // 8 MiB for all of them; none where fewer would fit (a memo that
       // holds only a few of the values in use costs more than it saves).
@@ -929,19 +948,30 @@ bool KROSScoreTables::build(KROSSegmentationModel& m) {
       f.memoValues.clear();
       f.memoKeyAt = nullptr;
       f.memoValueAt = nullptr;
+      f.memoWidth = 0;
       f.memoMask = 0;
       f.memoTable = nullptr;
       f.memoCredit = kMemoCredit;
       {
+        // Without weights dis is the limit less sim (less the outer slots'
+        // frequency), so an entry need hold sim alone where that gives the
+        // pass's doubles again: every limit finite and every frequency
+        // finite and not below 0.0.
+        bool simOnly = f.columnMode == KROS_NO_WEIGHTS;
+        for (std::size_t s = 0; s < stride; ++s)
+          simOnly = simOnly && std::fabs(f.columnLimit[s]) < HUGE_VAL &&
+                    f.columnOutliers[s] >= 0.0 && f.columnOutliers[s] < HUGE_VAL;
+        f.plan.simOnly = simOnly;
+        f.memoWidth = simOnly ? stride : 2 * stride;
         const std::size_t budget = std::min<std::size_t>(
             std::size_t{1} << 20, (std::size_t{8} << 20) / static_cast<std::size_t>(nCont));
-        const std::size_t entryBytes = sizeof(unsigned long long) + 2 * stride * sizeof(double);
+        const std::size_t entryBytes = sizeof(unsigned long long) + f.memoWidth * sizeof(double);
         std::size_t entries = 4096;
         while (entries > 1024 && entries * entryBytes > budget) entries /= 2;
         if (entries * entryBytes <= budget) {
           f.memoKeyAt = lineAligned(f.memoKeys, entries, kMemoFree);
           f.memoNext.assign(entries / 4, 0);
-          f.memoValueAt = lineAligned(f.memoValues, entries * 2 * stride, 0.0);
+          f.memoValueAt = lineAligned(f.memoValues, entries * f.memoWidth, 0.0);
           f.memoMask = entries - 1;
         }
       }
@@ -1363,9 +1393,10 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   ContinuousField* const contField = contFields.data();
   std::size_t fieldCount = 0;
   std::size_t pendingCount = 0;
-  // A continuous field's memo entry: sim, then sim - t (sim + dis).
-  auto memoEntry = [this](const ContinuousField& f, std::size_t entry) {
-    return f.memoValueAt + entry * 2 * stride;
+  // A continuous field's memo entry: sim, then sim - t (sim + dis) unless
+  // the entry holds sim alone.
+  auto memoEntry = [](const ContinuousField& f, std::size_t entry) {
+    return f.memoValueAt + entry * f.memoWidth;
   };
   for (std::size_t c = 0; c < nCont; ++c) {
     KROSRecordValues::Real v;
@@ -1418,7 +1449,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       // after.
       {
         const char* first = reinterpret_cast<const char*>(memoEntry(f, base));
-        for (std::size_t at = 0; at < 2 * stride * sizeof(double); at += 64)
+        for (std::size_t at = 0; at < f.memoWidth * sizeof(double); at += 64)
           _mm_prefetch(first + at, _MM_HINT_T0);
       }
       const __m256i keys =

@@ -83,6 +83,10 @@ struct KROSPlannedField {
   // null, and fill, when not null, is where the pass puts them for the memo.
   const double* cached;
   double* fill;
+  // The memo holds sim alone (the field has no weights); sim - t (sim +
+  // dis) is worked out again from it, the limit and the outer slots'
+  // frequency, as the pass first did.
+  bool simOnly;
 };
 
 class KROSScoreTables {
@@ -219,8 +223,9 @@ class KROSScoreTables {
     std::vector<double> wideQ;
     KROSPlannedField plan{};  // the record's intervals and weight set when scored
     // What the field adds to every segment (sim, then sim - t (sim + dis),
-    // stride of each) for values seen before, keyed by the bits of the value
-    // after the outlier treatment: memoMask + 1 entries in sets of four
+    // stride of each; sim alone where that gives the rest again) for values
+    // seen before, keyed by the bits of the value after the outlier
+    // treatment: memoMask + 1 entries in sets of four
     // (four ways for a key), none when memoMask is 0. They hold for the
     // integral table they were made with (memoTable) and its factor and
     // whole-line entry (the bits); the table's entries of the standard
@@ -234,6 +239,7 @@ class KROSScoreTables {
     // cache line's start.
     unsigned long long* memoKeyAt = nullptr;
     double* memoValueAt = nullptr;
+    std::size_t memoWidth = 0;  // doubles an entry: 2 x stride, or stride for sim alone
     std::size_t memoMask = 0;
     const double* memoTable = nullptr;
     unsigned long long memoFactor = 0;

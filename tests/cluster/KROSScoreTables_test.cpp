@@ -477,6 +477,30 @@ TEST(KROSScoreTables, ValuesSeenAgainScoreAsTheSegments) {
   }
 }
 
+// A value seen again is scored from what the memo kept for it under every
+// outlier treatment, on a narrow and on a wide similarity, also with the
+// outer slots scored while outliers count as missing (the settings a caller
+// may give the model): the wide similarity then takes in the outer slots'
+// members, so that near the limits sim comes to more than the members less
+// those of the outer slots and the segments' dis is held at 0.0.
+TEST(KROSScoreTables, ValuesSeenAgainUnderEveryOutlierTreatment) {
+  for (double scale : {3.0, 40.0, 10000.0}) {
+    for (const char* outliers : {"asIs", "asExtremeValues", "asMissingValues", "outer slots"}) {
+      const bool outer = std::strcmp(outliers, "outer slots") == 0;
+      BucketModel t(10, scale, outer ? "asMissingValues" : outliers);
+      ASSERT_NE(t.x, nullptr);
+      if (outer) {
+        t.model.firstScoreBucket = 0;
+        t.model.extraScoreBuckets = 1;
+      }
+      for (int round = 0; round < 2; ++round)
+        for (double v = -15.0; v <= 115.0; v += 1.25)
+          ASSERT_TRUE(t.scores(v)) << "scale " << scale << ", " << outliers << ", value " << v
+                                   << (round == 0 ? " first" : " again");
+    }
+  }
+}
+
 // Scoring the model's current record reads the fields in the pass over the
 // segments: the record read is the one take() gives, and the scores are the
 // segments' own, also for records whose pass gives up at a value without a
