@@ -773,12 +773,16 @@ void KROSScoreTables::remake(KROSSegmentationModel& m) {
   // Reading a distribution's kept slots may work them out, which changes
   // nothing the epoch stands for; the settings are taken before.
   const Settings now = settingsOf(m);
+  // Until they are whole the tables are not current: an allocation that
+  // fails on the way leaves them to be made again for the next record.
+  madeOnce = false;
+  serves = false;
   serves = build(m);
+  segmentList.clear();
+  for (long s = 0; s < elements(m.segments); ++s) segmentList.push_back(m.segments->get(s));
   made = now;
   made.epoch = m.scoreEpoch;
   madeOnce = true;
-  segmentList.clear();
-  for (long s = 0; s < elements(m.segments); ++s) segmentList.push_back(m.segments->get(s));
 }
 
 bool KROSScoreTables::build(KROSSegmentationModel& m) {
@@ -1559,8 +1563,9 @@ bool KROSScoreTables::score(KROSSegmentationModel& m, const KROSRecordValues& re
 }
 
 bool KROSScoreTables::scoreRecord(KROSSegmentationModel& m, KROSRecordValues& record) {
-  // prepare(), without the call.
-  if (__builtin_expect(!current(m), 0)) remake(m);
+  // prepare(), without the call; with the settings held, once made the
+  // tables are current.
+  if (__builtin_expect(!(held && madeOnce), 0) && !current(m)) remake(m);
   const bool serving = serves;
 #ifdef KRO_WIDE_LOOPS
   if (serving && planned && gWideLoops) {

@@ -107,6 +107,13 @@ class KROSScoreTables {
   // Makes the tables for the model as it is, if they are not current.
   // Returns whether they serve it.
   bool prepare(KROSSegmentationModel& model);
+  // on: the caller vouches that nothing the tables are made for (the
+  // model's segments and their distributions, its field arrays, weights
+  // and settings) changes from one record to the next, as for a model that
+  // only its owner's scoring touches. scoreRecord() then takes the tables
+  // to be current once they have been made whole, without comparing them
+  // with the model. Off by default.
+  void holdSettings(bool on) { held = on; }
 
   // Whether the loops over the segments run four lanes wide where the
   // processor has them (the default); the scores are the same doubles
@@ -291,7 +298,8 @@ class KROSScoreTables {
   const double* weightsOf(const KROArray<double>* fieldWeights, std::size_t count, int kind);
 
   Settings made{};
-  bool madeOnce = false;
+  bool madeOnce = false;  // made whole for the settings in made
+  bool held = false;
   bool serves = false;
   std::size_t stride = 0;  // the segments' count rounded up to a multiple of 4
   double threshold = 0.0;

@@ -51,6 +51,9 @@ short open(const KRODMemData& document, const KROLangContext* langContext, OpenP
     rc = KROMsg::combineRc(rc, parts.model->loadModelXML(document, langContext, adopt.read, 0));
   }
   if (rc < 0) return rc;
+  // Only the handle's fetches touch the model from now on, and they change
+  // nothing its score tables are made for.
+  parts.model->scoreTables.holdSettings(true);
 
   // The feeder reads the active fields: categorical, discrete numeric, then
   // continuous, each group in the model's order.
