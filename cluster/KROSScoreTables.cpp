@@ -1525,10 +1525,11 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   const double* const a = sumA.data();
   const double* const b = sumB.data();
   KROSSegment* const* const list = segmentList.data();
-  for (std::size_t s = 0; s < segs; ++s) {
-    list[s]->scoreA = a[s];
-    list[s]->scoreB = b[s];
-  }
+  if (segmentScores)
+    for (std::size_t s = 0; s < segs; ++s) {
+      list[s]->scoreA = a[s];
+      list[s]->scoreB = b[s];
+    }
   if (segs <= 64) {
     rankWide(a, segs, topSegment, nextSegment);
   } else {
@@ -1690,9 +1691,10 @@ void KROSScoreTables::scoreByFields(KROSSegmentationModel& m, const KROSRecordVa
   } else {
     everyValid = std::find(valid, valid + segs, 0) == valid + segs;
   }
-  for (std::size_t s = 0; s < segs; ++s) {
-    segmentList[s]->scoreA = a[s];
-    segmentList[s]->scoreB = b[s];
-  }
+  if (segmentScores)
+    for (std::size_t s = 0; s < segs; ++s) {
+      segmentList[s]->scoreA = a[s];
+      segmentList[s]->scoreB = b[s];
+    }
   rank(a, static_cast<long>(segs), topSegment, nextSegment);
 }

@@ -114,6 +114,10 @@ class KROSScoreTables {
   // to be current once they have been made whole, without comparing them
   // with the model. Off by default.
   void holdSettings(bool on) { held = on; }
+  // off: score() and scoreRecord() leave every segment's scoreA and scoreB
+  // as they are, for a caller that reads the scores from a() and b()
+  // alone. On by default.
+  void setSegmentScores(bool on) { segmentScores = on; }
 
   // Whether the loops over the segments run four lanes wide where the
   // processor has them (the default); the scores are the same doubles
@@ -300,6 +304,7 @@ class KROSScoreTables {
   Settings made{};
   bool madeOnce = false;  // made whole for the settings in made
   bool held = false;
+  bool segmentScores = true;
   bool serves = false;
   std::size_t stride = 0;  // the segments' count rounded up to a multiple of 4
   double threshold = 0.0;

@@ -52,8 +52,10 @@ short open(const KRODMemData& document, const KROLangContext* langContext, OpenP
   }
   if (rc < 0) return rc;
   // Only the handle's fetches touch the model from now on, and they change
-  // nothing its score tables are made for.
+  // nothing its score tables are made for; the assignment is made from the
+  // tables' sums, not from the segments.
   parts.model->scoreTables.holdSettings(true);
+  parts.model->scoreTables.setSegmentScores(false);
 
   // The feeder reads the active fields: categorical, discrete numeric, then
   // continuous, each group in the model's order.

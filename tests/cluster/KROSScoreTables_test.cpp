@@ -255,6 +255,30 @@ TEST(KROSScoreTables, DocumentModelsScoreAsTheSegments) {
   }
 }
 
+// Scoring a record gives every segment its scoreA and scoreB, the tables'
+// a and b, unless the caller has the segments' scores left alone.
+TEST(KROSScoreTables, SegmentsTakeTheirScoresUnlessLeftAlone) {
+  short rc = 0;
+  KROSSegmentationModel model(rc, KRO_USE_APPLICATION);
+  std::unique_ptr<KRODClusteringResult> owned;
+  ASSERT_TRUE(loadDocument("mixed.xml", model, owned));
+  for (bool set : {true, false}) {
+    model.scoreTables.setSegmentScores(set);
+    for (int r = 0; r < 40; ++r) {
+      for (long k = 0; k < model.segments->numberOfElements(); ++k)
+        model.segments->get(k)->scoreA = model.segments->get(k)->scoreB = -7.0;
+      setDocumentRecord(model, r, r % 2 == 1);
+      ASSERT_TRUE(model.scoreTables.scoreRecord(model, model.currentRecord));
+      for (long k = 0; k < model.segments->numberOfElements(); ++k) {
+        const KROSSegment& s = *model.segments->get(k);
+        const std::size_t at = static_cast<std::size_t>(k);
+        EXPECT_TRUE(sameBits(s.scoreA, set ? model.scoreTables.a()[at] : -7.0)) << set << " " << r;
+        EXPECT_TRUE(sameBits(s.scoreB, set ? model.scoreTables.b()[at] : -7.0)) << set << " " << r;
+      }
+    }
+  }
+}
+
 // The ranking step by step: each segment in turn, a not finite passed
 // over, a >= best takes the best place and hands the best down, a > second
 // (or no second yet) takes the second place.
