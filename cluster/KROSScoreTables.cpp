@@ -1452,9 +1452,13 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       // takes it): its sums are sent for while the keys are compared, not
       // after.
       {
+        // The entry's first two lines without a loop (an entry of 96 bytes,
+        // sim alone of ten segments, lies in two), then any more.
         const char* first = reinterpret_cast<const char*>(memoEntry(f, base));
-        for (std::size_t at = 0; at < f.memoWidth * sizeof(double); at += 64)
-          _mm_prefetch(first + at, _MM_HINT_T0);
+        const std::size_t bytes = f.memoWidth * sizeof(double);
+        _mm_prefetch(first, _MM_HINT_T0);
+        _mm_prefetch(first + 64, _MM_HINT_T0);
+        for (std::size_t at = 128; at < bytes; at += 64) _mm_prefetch(first + at, _MM_HINT_T0);
       }
       const __m256i keys =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.memoKeyAt + base));
