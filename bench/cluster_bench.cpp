@@ -340,7 +340,9 @@ std::string modelDocument(int segmentCount, int fieldCount) {
 }
 
 // Scoring records (values set on the fields) against a model loaded from a
-// document, through the model's scoring step with its assignment record.
+// document, through the model's scoring step with its assignment record,
+// the model's score tables set and the record refilled as a scoring handle
+// does it (the settings held, the segments' scores left alone).
 void BM_ScoreLoadedDocument(benchmark::State& state) {
   const std::string text =
       modelDocument(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -371,6 +373,8 @@ void BM_ScoreLoadedDocument(benchmark::State& state) {
       return;
     }
   }
+  model.scoreTables.holdSettings(true);
+  model.scoreTables.setSegmentScores(false);
   Draw draw{41};
   struct Row {
     std::vector<double> numbers, reals;
@@ -386,6 +390,8 @@ void BM_ScoreLoadedDocument(benchmark::State& state) {
     for (long i = 0; i < model.activeContFields->numberOfElements(); ++i)
       r.reals.push_back(((s % kBuckets) * 10) + draw.next(200) * 0.05);
   }
+  // One record refilled for every row, as a scoring handle refills its own.
+  KROModelAssignedCluster assignment{};
   size_t i = 0;
   for (auto _ : state) {
     const Row& r = rows[i];
@@ -401,10 +407,8 @@ void BM_ScoreLoadedDocument(benchmark::State& state) {
       f->value = r.reals[k];
       f->valid = 1;
     }
-    KROModelAssignedCluster* assignment = nullptr;
-    model.scoreCurrentRecord(assignment);
-    benchmark::DoNotOptimize(assignment->clusterId);
-    delete assignment;
+    model.scoreCurrentRecordInto(assignment);
+    benchmark::DoNotOptimize(assignment.clusterId);
     i = (i + 1) % rows.size();
   }
   state.counters["records/s"] =
