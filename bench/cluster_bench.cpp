@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,7 +343,9 @@ std::string modelDocument(int segmentCount, int fieldCount) {
 // Scoring records (values set on the fields) against a model loaded from a
 // document, through the model's scoring step with its assignment record,
 // the model's score tables set and the record refilled as a scoring handle
-// does it (the settings held, the segments' scores left alone).
+// does it (the settings held, the segments' scores left alone). Beside the
+// records per second, what setting a row's values costs alone and what
+// scoring the record costs beyond it (score_ns).
 void BM_ScoreLoadedDocument(benchmark::State& state) {
   const std::string text =
       modelDocument(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -390,11 +393,7 @@ void BM_ScoreLoadedDocument(benchmark::State& state) {
     for (long i = 0; i < model.activeContFields->numberOfElements(); ++i)
       r.reals.push_back(((s % kBuckets) * 10) + draw.next(200) * 0.05);
   }
-  // One record refilled for every row, as a scoring handle refills its own.
-  KROModelAssignedCluster assignment{};
-  size_t i = 0;
-  for (auto _ : state) {
-    const Row& r = rows[i];
+  auto setRow = [&](const Row& r) {
     for (size_t k = 0; k < r.texts.size(); ++k)
       model.activeCatFields->get(static_cast<long>(k))->setValue(r.texts[k].c_str());
     for (size_t k = 0; k < r.numbers.size(); ++k) {
@@ -407,12 +406,47 @@ void BM_ScoreLoadedDocument(benchmark::State& state) {
       f->value = r.reals[k];
       f->valid = 1;
     }
+  };
+  // One record refilled for every row, as a scoring handle refills its own.
+  KROModelAssignedCluster assignment{};
+  auto scoreRow = [&](const Row& r) {
+    setRow(r);
     model.scoreCurrentRecordInto(assignment);
     benchmark::DoNotOptimize(assignment.clusterId);
+  };
+
+  // Setting a row's values on the fields is not scoring it: rounds of
+  // setting the rows alone and of setting and scoring them, in turns; the
+  // medians of the rounds give what scoring a record costs beside it.
+  const int roundRows = state.range(0) >= 100 ? 2000 : 20000;
+  auto nsPerRow = [&](auto&& step) {
+    const auto t = std::chrono::steady_clock::now();
+    for (int n = 0; n < roundRows; ++n) step(rows[static_cast<size_t>(n) % rows.size()]);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t).count() /
+           roundRows;
+  };
+  std::vector<double> setOnly, scored;
+  for (int round = 0; round < 9; ++round) {
+    setOnly.push_back(nsPerRow([&](const Row& r) {
+      setRow(r);
+      benchmark::ClobberMemory();
+    }));
+    scored.push_back(nsPerRow(scoreRow));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+
+  size_t i = 0;
+  for (auto _ : state) {
+    scoreRow(rows[i]);
     i = (i + 1) % rows.size();
   }
   state.counters["records/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["setValues_ns"] = median(setOnly);
+  state.counters["score_ns"] = median(scored) - median(setOnly);
 }
 
 void BM_ScoreRecord(benchmark::State& state) { scoreRecords(state, true); }
