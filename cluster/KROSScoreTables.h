@@ -236,13 +236,12 @@ class KROSScoreTables {
     // What the field adds to every segment (sim, then sim - t (sim + dis),
     // stride of each; sim alone where that gives the rest again) for values
     // seen before, keyed by the bits of the value after the outlier
-    // treatment: memoMask + 1 entries in sets of four
-    // (four ways for a key), none when memoMask is 0. They hold for the
-    // integral table they were made with (memoTable) and its factor and
-    // whole-line entry (the bits); the table's entries of the standard
-    // normal distribution are taken to stay as the model made them.
-    // Anything else they depend on is in the tables' settings and remakes
-    // them.
+    // treatment: memoMask + 1 entries in sets of four (four ways for a
+    // key), none when memoMask is 0. They hold for the integral table they
+    // were made with (memoTable) and its factor and whole-line entry (the
+    // bits); the table's entries of the standard normal distribution are
+    // taken to stay as the model made them. Anything else they depend on is
+    // in the tables' settings and remakes them.
     std::vector<unsigned long long> memoKeys;
     std::vector<unsigned char> memoNext;  // per set of four entries, the way a new value takes
     std::vector<double> memoValues;
