@@ -123,6 +123,18 @@ struct WideSums {
   const double* q;
 };
 
+// finishScore's last step for four segments: where dis is below 0.0, sim
+// becomes the limit and dis 0.0. Returns sim - t (sim + dis).
+__attribute__((target("avx2"), always_inline)) inline __m256d finishWide(__m256d& sim,
+                                                                        __m256d dis,
+                                                                        __m256d limit,
+                                                                        __m256d t) {
+  const __m256d over = _mm256_cmp_pd(dis, _mm256_setzero_pd(), _CMP_LT_OQ);
+  sim = _mm256_blendv_pd(sim, limit, over);
+  dis = _mm256_andnot_pd(over, dis);
+  return _mm256_sub_pd(sim, _mm256_mul_pd(t, _mm256_add_pd(sim, dis)));
+}
+
 // The sums, finishScore and the field's terms of V x 4 segments from s on,
 // the segments' sums side by side in registers.
 template <int Mode, bool LessOutliers, int V>
@@ -169,12 +181,9 @@ __attribute__((target("avx2"), always_inline)) inline void addBlock(
       if (Mode == KROS_NO_WEIGHTS && LessOutliers)
         dis = _mm256_sub_pd(dis, _mm256_loadu_pd(outliers + at));
     }
-    const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
-    sim = _mm256_blendv_pd(sim, limit, over);
-    dis = _mm256_andnot_pd(over, dis);
+    const __m256d inner = finishWide(sim, dis, limit, vt);
     // b += w sim; a += w (sim - t (sim + dis)).
     _mm256_storeu_pd(b + at, _mm256_add_pd(_mm256_loadu_pd(b + at), _mm256_mul_pd(vw, sim)));
-    const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
     _mm256_storeu_pd(a + at, _mm256_add_pd(_mm256_loadu_pd(a + at), _mm256_mul_pd(vw, inner)));
   }
 }
@@ -453,10 +462,8 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
           __m256d sim = _mm256_loadu_pd(f.cached + at);
           __m256d dis = _mm256_sub_pd(limit, sim);
           if (f.lessOutliers) dis = _mm256_sub_pd(dis, _mm256_loadu_pd(f.outliers + at));
-          const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
-          sim = _mm256_blendv_pd(sim, limit, over);
-          dis = _mm256_andnot_pd(over, dis);
-          add(v, vw, sim, _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis))));
+          const __m256d inner = finishWide(sim, dis, limit, vt);
+          add(v, vw, sim, inner);
         }
         continue;
       }
@@ -509,11 +516,8 @@ __attribute__((target("avx2"), always_inline)) inline void planBlock(
           dis = _mm256_sub_pd(limit, sim);
           if (decltype(less)::value) dis = _mm256_sub_pd(dis, _mm256_loadu_pd(f.outliers + at));
         }
-        const __m256d over = _mm256_cmp_pd(dis, zero, _CMP_LT_OQ);
-        sim = _mm256_blendv_pd(sim, limit, over);
-        dis = _mm256_andnot_pd(over, dis);
         // b += w sim; a += w (sim - t (sim + dis)).
-        const __m256d inner = _mm256_sub_pd(sim, _mm256_mul_pd(vt, _mm256_add_pd(sim, dis)));
+        const __m256d inner = finishWide(sim, dis, limit, vt);
         if (f.fill != nullptr) {
           _mm256_storeu_pd(f.fill + at, sim);
           if (!f.simOnly) _mm256_storeu_pd(f.fill + stride + at, inner);
