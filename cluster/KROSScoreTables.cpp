@@ -43,6 +43,13 @@ double fromBits(unsigned long long bits) {
   return x;
 }
 
+// The set of a value's bits in a continuous field's memo, of four ways.
+template <class Field>
+std::size_t memoSet(const Field& f, unsigned long long bits) {
+  return static_cast<std::size_t>(((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL) >> 40) &
+         (f.memoMask >> 2);
+}
+
 std::size_t pointIndex(const std::vector<unsigned long long>& points, double x) {
   return static_cast<std::size_t>(
       std::lower_bound(points.begin(), points.end(), bitsOf(x)) - points.begin());
@@ -1316,6 +1323,25 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
   if constexpr (Read) {
     into->start(static_cast<long>(nCat), static_cast<long>(nDisc), static_cast<long>(nCont));
     reader = into->reader();
+    // The continuous fields' memo sets are sent for before any field is
+    // read, from the fields' values as set: the keys and the entry of a
+    // set's first way are not always in the nearer caches (when the core
+    // is shared, seldom), and reading the discrete fields hides the wait.
+    // A hint only: nothing is read from it here, and a value that the pass
+    // takes otherwise (folded, missing, an outlier) only sends for lines in
+    // vain.
+    KRONumericField* const* const contNow =
+        m.activeContFields != nullptr ? m.activeContFields->array() : nullptr;
+    for (std::size_t c = 0; c < nCont && contNow != nullptr; ++c) {
+      const ContinuousField& f = contFields[c];
+      const KRONumericField* const field = contNow[c];
+      if (f.memoMask == 0 || f.memoCredit < 0 || field == nullptr) continue;
+      const std::size_t base = memoSet(f, bitsOf(field->value)) * 4;
+      _mm_prefetch(reinterpret_cast<const char*>(f.memoKeyAt + base), _MM_HINT_T0);
+      const char* const entry = reinterpret_cast<const char*>(f.memoValueAt + base * f.memoWidth);
+      _mm_prefetch(entry, _MM_HINT_T0);
+      _mm_prefetch(entry + 64, _MM_HINT_T0);
+    }
   }
   // Where a value is not covered, the rest of the record is read before
   // the pass gives up.
@@ -1448,9 +1474,7 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       // Four ways a set, compared at once (which one holds the value cannot
       // be foreseen, so it is found without a jump); a value new to the
       // memo takes the set's ways in turn.
-      const std::size_t set =
-          static_cast<std::size_t>(((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL) >> 40) &
-          (f.memoMask >> 2);
+      const std::size_t set = memoSet(f, bits);
       const std::size_t base = set * 4;
       // Most values are in the first way of their set (a set's first value
       // takes it): its sums are sent for while the keys are compared, not
