@@ -1325,11 +1325,11 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
     reader = into->reader();
     // The continuous fields' memo sets are sent for before any field is
     // read, from the fields' values as set: the keys and the entry of a
-    // set's first way are not always in the nearer caches (when the core
-    // is shared, seldom), and reading the discrete fields hides the wait.
-    // A hint only: nothing is read from it here, and a value that the pass
-    // takes otherwise (folded, missing, an outlier) only sends for lines in
-    // vain.
+    // set's first way are not always in the nearer caches (seldom, while
+    // the core is shared with other work), and reading the discrete fields
+    // hides the wait. A hint only: nothing is read from it here, and a
+    // value that the pass takes otherwise (folded, missing, an outlier)
+    // only sends for lines in vain.
     KRONumericField* const* const contNow =
         m.activeContFields != nullptr ? m.activeContFields->array() : nullptr;
     for (std::size_t c = 0; c < nCont && contNow != nullptr; ++c) {
@@ -1338,7 +1338,8 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       if (f.memoMask == 0 || f.memoCredit < 0 || field == nullptr) continue;
       const std::size_t base = memoSet(f, bitsOf(field->value)) * 4;
       _mm_prefetch(reinterpret_cast<const char*>(f.memoKeyAt + base), _MM_HINT_T0);
-      const char* const entry = reinterpret_cast<const char*>(f.memoValueAt + base * f.memoWidth);
+      const char* const entry =
+          reinterpret_cast<const char*>(f.memoValueAt + base * f.memoWidth);
       _mm_prefetch(entry, _MM_HINT_T0);
       _mm_prefetch(entry + 64, _MM_HINT_T0);
     }
