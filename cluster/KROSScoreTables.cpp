@@ -1324,24 +1324,31 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
     into->start(static_cast<long>(nCat), static_cast<long>(nDisc), static_cast<long>(nCont));
     reader = into->reader();
     // The continuous fields' memo sets are sent for before any field is
-    // read, from the fields' values as set: the keys and the entry of a
-    // set's first way are not always in the nearer caches (seldom, while
-    // the core is shared with other work), and reading the discrete fields
-    // hides the wait. A hint only: nothing is read from it here, and a
-    // value that the pass takes otherwise (folded, missing, an outlier)
-    // only sends for lines in vain.
+    // read, from the fields' values as set (extreme values taken to the
+    // limits, as the pass takes them): the keys and the entry of a set's
+    // first way, where most values are (a set's first value takes it), are
+    // not always in the nearer caches (seldom, while the core is shared
+    // with other work), and reading the discrete fields hides the wait. A
+    // hint only: nothing is read from it here, and a value that the pass
+    // takes otherwise (folded, missing) only sends for lines in vain.
     KRONumericField* const* const contNow =
         m.activeContFields != nullptr ? m.activeContFields->array() : nullptr;
     for (std::size_t c = 0; c < nCont && contNow != nullptr; ++c) {
       const ContinuousField& f = contFields[c];
       const KRONumericField* const field = contNow[c];
       if (f.memoMask == 0 || f.memoCredit < 0 || field == nullptr) continue;
-      const std::size_t base = memoSet(f, bitsOf(field->value)) * 4;
+      double x = field->value;
+      if (treatment == KRO_OUTLIER_AS_EXTREME) x = std::min(std::max(x, f.lowest), f.highest);
+      const std::size_t base = memoSet(f, bitsOf(x)) * 4;
       _mm_prefetch(reinterpret_cast<const char*>(f.memoKeyAt + base), _MM_HINT_T0);
+      // The entry's first two lines without a loop (an entry of 96 bytes,
+      // sim alone of ten segments, lies in two), then any more.
       const char* const entry =
           reinterpret_cast<const char*>(f.memoValueAt + base * f.memoWidth);
+      const std::size_t bytes = f.memoWidth * sizeof(double);
       _mm_prefetch(entry, _MM_HINT_T0);
       _mm_prefetch(entry + 64, _MM_HINT_T0);
+      for (std::size_t at = 128; at < bytes; at += 64) _mm_prefetch(entry + at, _MM_HINT_T0);
     }
   }
   // Where a value is not covered, the rest of the record is read before
@@ -1477,18 +1484,8 @@ __attribute__((target("avx2"))) bool KROSScoreTables::scorePlanned(KROSSegmentat
       // memo takes the set's ways in turn.
       const std::size_t set = memoSet(f, bits);
       const std::size_t base = set * 4;
-      // Most values are in the first way of their set (a set's first value
-      // takes it): its sums are sent for while the keys are compared, not
-      // after.
-      {
-        // The entry's first two lines without a loop (an entry of 96 bytes,
-        // sim alone of ten segments, lies in two), then any more.
-        const char* first = reinterpret_cast<const char*>(memoEntry(f, base));
-        const std::size_t bytes = f.memoWidth * sizeof(double);
-        _mm_prefetch(first, _MM_HINT_T0);
-        _mm_prefetch(first + 64, _MM_HINT_T0);
-        for (std::size_t at = 128; at < bytes; at += 64) _mm_prefetch(first + at, _MM_HINT_T0);
-      }
+      // The set's keys and its first way's entry were sent for before the
+      // record's fields were read.
       const __m256i keys =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.memoKeyAt + base));
       const unsigned found = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(
